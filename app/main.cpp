@@ -1,0 +1,10 @@
+#include "app/main_window.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[]) {
+    QApplication app(argc, argv);
+    yz::MainWindow window;
+    window.show();
+    return app.exec();
+}
