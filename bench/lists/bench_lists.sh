@@ -4,12 +4,16 @@
 # the clip list, whose durations are probed, against the sum of bare probes of the same
 # files.
 #
-#   bench/lists/bench_lists.sh [build folder] [rows] [clips]
+#   bench/lists/bench_lists.sh [build folder] [rows] [clips] [rounds]
+#
+# On a shared or busy machine the wall times swing with the load; the CPU times of the
+# program and of the tool do not.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}
 rows=${2:-10000}
 clips=${3:-200}
+rounds=${4:-1}
 ffmpeg=$(command -v ffmpeg)
 
 if [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; then
@@ -33,4 +37,4 @@ echo "== a folder of $clips clips (0.5 s, 160x120, with sound) into the clip lis
 seq 1 "$clips" | xargs -P 2 -I{} "$ffmpeg" -hide_banner -loglevel error -y \
   -f lavfi -i testsrc=size=160x120:rate=25:duration=0.5 -f lavfi -i sine=frequency=440:duration=0.5 \
   -pix_fmt yuv420p "$work/clips/clip{}.mp4"
-"$build/bench/lists/bench_lists" folder "$work/clips"
+"$build/bench/lists/bench_lists" folder "$work/clips" "$rounds"
