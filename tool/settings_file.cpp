@@ -144,6 +144,10 @@ QString SettingsFile::read(const QString &section, const QString &key, const QSt
 }
 
 bool SettingsFile::write(const QString &section, const QString &key, const QString &value) const {
+    return writeAll(section, {{key, value}});
+}
+
+bool SettingsFile::writeAll(const QString &section, const QList<QPair<QString, QString>> &values) const {
     QMutexLocker locker(&fileLock());
     bool unreadable = false;
     Document doc = load(m_path, &unreadable);
@@ -156,17 +160,19 @@ bool SettingsFile::write(const QString &section, const QString &key, const QStri
         doc.push_back({section, {}});
         target = &doc.back();
     }
-    const QString clean = oneLine(value);
-    bool found = false;
-    for (Entry &e : target->entries) {
-        if (e.key.compare(key, Qt::CaseInsensitive) == 0) {
-            e.value = clean;
-            found = true;
-            break;
+    for (const auto &[key, value] : values) {
+        const QString clean = oneLine(value);
+        bool found = false;
+        for (Entry &e : target->entries) {
+            if (e.key.compare(key, Qt::CaseInsensitive) == 0) {
+                e.value = clean;
+                found = true;
+                break;
+            }
         }
+        if (!found)
+            target->entries.push_back({key, clean});
     }
-    if (!found)
-        target->entries.push_back({key, clean});
 
     // A file the user made read-only stays as it is. The rename below would replace it
     // regardless, and a privileged user passes the access test, so the permission bits

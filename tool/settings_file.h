@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 namespace yz {
@@ -22,6 +24,10 @@ public:
     QString read(const QString &section, const QString &key, const QString &defaultValue = QString()) const;
     /// Returns whether the value reached the disk.
     bool write(const QString &section, const QString &key, const QString &value) const;
+    /// Writes many values of one section in a single rewrite of the file. Keys already there
+    /// keep their place; new ones are appended in the order given. Returns whether the
+    /// values reached the disk.
+    bool writeAll(const QString &section, const QList<QPair<QString, QString>> &values) const;
 
 private:
     QString m_path;

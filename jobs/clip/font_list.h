@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace yz {
+
+/// One font offered for the scrolling subtitle.
+struct FontEntry {
+    QString entry; ///< face name + "(" + file title + ")", e.g. "文泉驿微米黑(wqy-microhei)"
+    QString file;  ///< the font file's full path
+
+    friend bool operator==(const FontEntry &, const FontEntry &) = default;
+};
+
+/// The fonts the system knows (through fontconfig), one entry per font file, sorted by
+/// entry. A file holding several faces shows its first. Blocks for as long as fontconfig
+/// takes; call it off the UI thread.
+QList<FontEntry> listFonts();
+
+/// The fonts among the files directly inside `folder`; files that are no fonts are left out.
+QList<FontEntry> listFonts(const QString &folder);
+
+/// The face name of a font file's first face, in Chinese where the font names itself so;
+/// empty when the file is no font.
+QString fontFaceName(const QString &file);
+
+/// Index of the first entry whose text begins with `prefix`, case ignored; -1 when none.
+int findFontEntry(const QList<FontEntry> &fonts, const QString &prefix);
+
+} // namespace yz

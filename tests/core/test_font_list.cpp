@@ -1,0 +1,123 @@
+// The subtitle's fonts (read through fontconfig) and the reversal of its text.
+
+#include "jobs/clip/clip_text.h"
+#include "jobs/clip/font_list.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace yz;
+
+namespace {
+
+const QString kSans = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+const QString kMicroHei = QStringLiteral("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
+
+} // namespace
+
+class TestFontList : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void folderListsFontFilesOnly();
+    void collectionShowsItsFirstFaceByChineseName();
+    void systemListHasEachFileOnce();
+    void findsEntryByPrefixIgnoringCase();
+    void reversalKeepsCharactersWhole_data();
+    void reversalKeepsCharactersWhole();
+};
+
+void TestFontList::folderListsFontFilesOnly() {
+    if (!QFile::exists(kSans))
+        QSKIP("DejaVu Sans is not installed");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString font = dir.filePath(QStringLiteral("mysans.ttf"));
+    QVERIFY(QFile::copy(kSans, font));
+    QFile ini(dir.filePath(QStringLiteral("desktop.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[.ShellClassInfo]\n");
+    ini.close();
+    QFile fake(dir.filePath(QStringLiteral("broken.ttf")));
+    QVERIFY(fake.open(QIODevice::WriteOnly));
+    fake.write(QByteArray(64, '\x01'));
+    fake.close();
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub.ttf")));
+
+    const QList<FontEntry> fonts = listFonts(dir.path());
+    QCOMPARE(fonts.size(), 1);
+    QCOMPARE(fonts.first().entry, QStringLiteral("DejaVu Sans(mysans)"));
+    QCOMPARE(fonts.first().file, QDir::toNativeSeparators(font));
+
+    QCOMPARE(fontFaceName(font), QStringLiteral("DejaVu Sans"));
+    QCOMPARE(fontFaceName(ini.fileName()), QString());
+    QCOMPARE(fontFaceName(dir.filePath(QStringLiteral("missing.ttf"))), QString());
+    QVERIFY(listFonts(dir.filePath(QStringLiteral("missing"))).isEmpty());
+}
+
+void TestFontList::collectionShowsItsFirstFaceByChineseName() {
+    if (!QFile::exists(kMicroHei))
+        QSKIP("WenQuanYi Micro Hei is not installed");
+    QTemporaryDir dir;
+    QVERIFY(QFile::copy(kMicroHei, dir.filePath(QStringLiteral("wqy-microhei.ttc"))));
+    const QList<FontEntry> fonts = listFonts(dir.path());
+    QCOMPARE(fonts.size(), 1);
+    QCOMPARE(fonts.first().entry, QStringLiteral("文泉驿微米黑(wqy-microhei)"));
+}
+
+void TestFontList::systemListHasEachFileOnce() {
+    const QList<FontEntry> fonts = listFonts();
+    QVERIFY(!fonts.isEmpty());
+    QSet<QString> files;
+    for (const FontEntry &font : fonts) {
+        QVERIFY2(!files.contains(font.file), qPrintable(font.file));
+        files.insert(font.file);
+        QVERIFY(QFile::exists(font.file));
+        QVERIFY(font.entry.endsWith(u'(' + QFileInfo(font.file).completeBaseName() + u')'));
+    }
+    if (QFile::exists(kMicroHei))
+        QVERIFY(fonts.contains(FontEntry{QStringLiteral("文泉驿微米黑(wqy-microhei)"), kMicroHei}));
+}
+
+void TestFontList::findsEntryByPrefixIgnoringCase() {
+    const QList<FontEntry> fonts = {{QStringLiteral("Arial(arial)"), QStringLiteral("/f/arial.ttf")},
+                                    {QStringLiteral("黑体(simhei)"), QStringLiteral("/f/simhei.ttf")},
+                                    {QStringLiteral("黑体2(simhei2)"), QStringLiteral("/f/simhei2.ttf")}};
+    QCOMPARE(findFontEntry(fonts, QStringLiteral("黑体")), 1);
+    QCOMPARE(findFontEntry(fonts, QStringLiteral("arial")), 0);
+    QCOMPARE(findFontEntry(fonts, QStringLiteral("黑体2(SIMHEI2)")), 2);
+    QCOMPARE(findFontEntry(fonts, QStringLiteral("宋体")), -1);
+    QCOMPARE(findFontEntry({}, QStringLiteral("黑体")), -1);
+}
+
+void TestFontList::reversalKeepsCharactersWhole_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("reversed");
+
+    QTest::newRow("Chinese") << QStringLiteral("滚动字幕") << QStringLiteral("幕字动滚");
+    QTest::newRow("emoji outside the basic plane") << QStringLiteral("a😀b🎉") << QStringLiteral("🎉b😀a");
+    QTest::newRow("rare ideograph") << QStringLiteral("字𠀀幕") << QStringLiteral("幕𠀀字");
+    QTest::newRow("accent stays on its letter") << QStringLiteral("ce\u0301a") << QStringLiteral("ae\u0301c");
+    QTest::newRow("flag and family emoji")
+        << QStringLiteral("🇨🇳x👨\u200D👩\u200D👧") << QStringLiteral("👨\u200D👩\u200D👧x🇨🇳");
+    // Text whose clusters regroup once reversed: code points where that comes back, else
+    // the text stays as it is rather than changing for good.
+    QTest::newRow("odd number of flag letters") << QStringLiteral("🇨🇳🇺") << QStringLiteral("🇺🇳🇨");
+    QTest::newRow("mark with nothing before it") << QStringLiteral("\u0301ab") << QStringLiteral("\u0301ab");
+    QTest::newRow("one character") << QStringLiteral("字") << QStringLiteral("字");
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestFontList::reversalKeepsCharactersWhole() {
+    QFETCH(QString, text);
+    QFETCH(QString, reversed);
+    QCOMPARE(reverseText(text), reversed);
+    QCOMPARE(reverseText(reverseText(text)), text);
+}
+
+QTEST_APPLESS_MAIN(TestFontList)
+#include "test_font_list.moc"
