@@ -1,0 +1,157 @@
+#include "jobs/clip/clip_checks.h"
+
+#include "jobs/clip/clip_lines.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <functional>
+
+namespace yz {
+
+namespace {
+
+const QString kDefaultFontSize = QStringLiteral("35");
+
+QString notA(const QString &box, const QString &value, const QString &what) {
+    return QStringLiteral("%1必须是%2，现在是“%3”。").arg(box, what, value);
+}
+
+bool positiveDecimal(const QString &text) {
+    double v = 0;
+    return readDecimal(text, &v) && v > 0;
+}
+
+bool nonNegativeDecimal(const QString &text) {
+    double v = 0;
+    return readDecimal(text, &v) && v >= 0;
+}
+
+bool nonNegativeInteger(const QString &text) {
+    long long v = 0;
+    return readInteger(text, &v) && v >= 0;
+}
+
+bool positiveInteger(const QString &text) {
+    long long v = 0;
+    return readInteger(text, &v) && v > 0;
+}
+
+// A frame rate: a positive number or a ratio of two whole numbers ("30000/1001").
+bool frameRate(const QString &text) {
+    static const QRegularExpression ratio(QStringLiteral("^[1-9]\\d{0,8}/[1-9]\\d{0,8}$"));
+    return positiveDecimal(text) || ratio.match(text).hasMatch();
+}
+
+// A sample aspect ratio: "16:9", "4/3" or a positive number.
+bool aspectRatio(const QString &text) {
+    static const QRegularExpression ratio(QStringLiteral("^\\d{1,9}(\\.\\d+)?([:/]\\d{1,9}(\\.\\d+)?)?$"));
+    return ratio.match(text).hasMatch();
+}
+
+bool sizeValue(const QString &text) {
+    // The scaler's own conventions: -1 and -2 keep the aspect ratio; 0 keeps the input size.
+    long long v = 0;
+    return readInteger(text, &v) && v >= -2;
+}
+
+bool percentValue(const QString &text) {
+    double p = 0;
+    return readPercent(text, &p) && p > 0 && p <= 100;
+}
+
+bool fontSizeUsable(const QString &text) {
+    double v = 0;
+    return readDecimal(text, &v) && v >= 1;
+}
+
+struct Rule {
+    bool chosen;
+    QString box;
+    QString value;
+    std::function<bool(const QString &)> accepts;
+    QString what;
+};
+
+} // namespace
+
+QString clipFontProblem(const ClipOptions &options) {
+    if (options.fontFile.isEmpty())
+        return QStringLiteral("没有找到可用的字体，无法添加滚动字幕！请先在系统中安装字体。");
+    if (!QFileInfo(options.fontFile).isFile())
+        return QStringLiteral("找不到所选字体的文件“%1”，无法添加滚动字幕！").arg(options.fontFile);
+    return {};
+}
+
+QString clipValueProblem(const ClipOptions &o) {
+    const QString seconds = QStringLiteral("不小于0的秒数");
+    const QString whole = QStringLiteral("整数");
+    const QString pixels = QStringLiteral("不小于0的整数");
+    const QString positive = QStringLiteral("大于0的数字");
+    const Rule rules[] = {
+        {o.trimHead, QStringLiteral("片头减时"), o.headSeconds, nonNegativeDecimal, seconds},
+        {o.trimTail, QStringLiteral("片尾减时"), o.tailSeconds, nonNegativeDecimal, seconds},
+        {o.frameRate, QStringLiteral("帧速率"), o.fps, frameRate, QStringLiteral("大于0的数字或分数")},
+        {o.subtitle, QStringLiteral("字号"), o.fontSize, fontSizeUsable, QStringLiteral("不小于1的数字")},
+        {o.subtitle, QStringLiteral("字幕阴影"), o.shadow, [](const QString &t) { return readInteger(t); },
+         whole},
+        {o.subtitle, QStringLiteral("字幕底距"), o.bottom, [](const QString &t) { return readInteger(t); },
+         whole},
+        {o.subtitle, QStringLiteral("字幕速度"), o.speed, positiveDecimal, positive},
+        {o.delogo, QStringLiteral("去水印的左距"), o.delogoX, nonNegativeInteger, pixels},
+        {o.delogo, QStringLiteral("去水印的顶距"), o.delogoY, nonNegativeInteger, pixels},
+        {o.delogo, QStringLiteral("去水印的宽度"), o.delogoWidth, positiveInteger,
+         QStringLiteral("大于0的整数")},
+        {o.delogo, QStringLiteral("去水印的高度"), o.delogoHeight, positiveInteger,
+         QStringLiteral("大于0的整数")},
+        {o.watermark, QStringLiteral("图片水印的左距"), o.watermarkX,
+         [](const QString &t) { return readInteger(t); }, whole},
+        {o.watermark, QStringLiteral("图片水印的顶距"), o.watermarkY,
+         [](const QString &t) { return readInteger(t); }, whole},
+        {o.resize, QStringLiteral("视频宽度"), o.width, sizeValue, whole},
+        {o.resize, QStringLiteral("视频高度"), o.height, sizeValue, whole},
+        {o.resize, QStringLiteral("视频比例"), o.ratio, aspectRatio, QStringLiteral("“16:9”这样的比例")},
+        {o.blurBorder, QStringLiteral("虚化缩小比例"), o.blurPercent, percentValue,
+         QStringLiteral("1到100之间的百分数")},
+    };
+    for (const Rule &rule : rules)
+        if (rule.chosen && !rule.accepts(rule.value.trimmed()))
+            return notA(rule.box, rule.value, rule.what);
+    return {};
+}
+
+ClipStartCheck checkClipStart(ClipOptions &options) {
+    ClipStartCheck check;
+    if (options.subtitle) {
+        if (options.subtitleText.isEmpty()) {
+            check.message = QStringLiteral("请先输入字幕文字！");
+            check.focus = ClipStartCheck::Focus::SubtitleText;
+            return check;
+        }
+        if (!fontSizeUsable(options.fontSize)) {
+            options.fontSize = kDefaultFontSize;
+            check.fontSizeReset = true;
+        }
+        check.message = clipFontProblem(options);
+        if (!check.passed())
+            return check;
+    }
+    if (options.watermark && options.watermarkPath.isEmpty()) {
+        check.message = QStringLiteral("请先选择一张水印图片！可以选择gif动图或png透明图的。");
+        return check;
+    }
+    if (options.topBottom) {
+        if (options.topImage.isEmpty()) {
+            check.message = QStringLiteral("请先选择一张放置于视频顶端的图片！");
+            return check;
+        }
+        if (options.bottomImage.isEmpty()) {
+            check.message = QStringLiteral("请先选择一张放置于视频底端的图片！");
+            return check;
+        }
+    }
+    check.message = clipValueProblem(options);
+    return check;
+}
+
+} // namespace yz

@@ -1,0 +1,444 @@
+#include "jobs/clip/clip_lines.h"
+
+#include "tool/path_helpers.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace yz {
+
+namespace {
+
+ArgLine input(const QString &in) {
+    return ArgLine().opts(QStringLiteral("-i")).path(in);
+}
+
+// " -i "<in>" -vf <filter> -y "<out>"" with the filter as one argument shown as it is.
+ArgLine videoFilterLine(const QString &in, const QString &filter, const QString &out) {
+    return input(in).opts(QStringLiteral("-vf")).arg(filter).opts(QStringLiteral("-y")).path(out);
+}
+
+// The same with a -filter_complex graph, shown in double quotes.
+ArgLine complexFilterLine(const QString &in, const QString &graph, const QString &out) {
+    return input(in).opts(QStringLiteral("-filter_complex")).path(graph).opts(QStringLiteral("-y")).path(out);
+}
+
+QString twoDigits(int value) {
+    return QString(QStringLiteral("00") + QString::number(value)).right(2);
+}
+
+// The leading number of a clock piece ("03.9" gives 3.9, "x" gives 0).
+double leadingDecimal(const QString &piece) {
+    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+(\\.\\d*)?|\\.\\d+)"));
+    const QRegularExpressionMatch m = number.match(piece);
+    return m.hasMatch() ? m.captured(0).trimmed().toDouble() : 0.0;
+}
+
+// Escapes every character of `specials` with a backslash.
+QString backslashed(const QString &text, QStringView specials) {
+    QString out;
+    out.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        if (specials.contains(c))
+            out += u'\\';
+        out += c;
+    }
+    return out;
+}
+
+// The option reading of a filter skips blanks at both ends of a value unless they are escaped.
+QString keepOuterBlanks(const QString &value) {
+    static const QString blanks = QStringLiteral(" \t\r\n");
+    qsizetype first = 0;
+    while (first < value.size() && blanks.contains(value.at(first)))
+        ++first;
+    qsizetype last = value.size();
+    while (last > first && blanks.contains(value.at(last - 1)))
+        --last;
+    QString out;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        // An escaping backslash right before a kept blank belongs to that blank.
+        if (i < first || i >= last)
+            out += u'\\';
+        out += value.at(i);
+    }
+    return out;
+}
+
+// The option reading: backslash, quote and colon are special.
+QString optionEscaped(const QString &value) {
+    return keepOuterBlanks(backslashed(value, u"\\':"));
+}
+
+} // namespace
+
+ClipEditTexts clipEditTexts(ClipEdit edit) {
+    switch (edit) {
+    case ClipEdit::Trim:
+        return {QStringLiteral("修减片断中"), QStringLiteral("修减完成")};
+    case ClipEdit::FrameRate:
+        return {QStringLiteral("正在改帧速率"), QStringLiteral("帧速率已改好")};
+    case ClipEdit::Sharpen:
+        return {QStringLiteral("正在锐化视频"), QStringLiteral("视频已锐化")};
+    case ClipEdit::RemoveColour:
+        return {QStringLiteral("正在去色"), QStringLiteral("视频已去色")};
+    case ClipEdit::RemoveSound:
+        return {QStringLiteral("正在去声音"), QStringLiteral("视频已无声")};
+    case ClipEdit::FlickerHalo:
+        return {QStringLiteral("添加闪烁光晕"), QStringLiteral("闪烁光晕已加")};
+    case ClipEdit::HFlip:
+        return {QStringLiteral("正在水平翻转"), QStringLiteral("已水平翻转")};
+    case ClipEdit::VFlip:
+        return {QStringLiteral("正在垂直翻转"), QStringLiteral("已垂直翻转")};
+    case ClipEdit::RotateCw:
+        return {QStringLiteral("顺时转90度"), QStringLiteral("已顺时转90度")};
+    case ClipEdit::RotateCcw:
+        return {QStringLiteral("逆时转90度"), QStringLiteral("已逆时转90度")};
+    case ClipEdit::FadeIn:
+        return {QStringLiteral("添加渐入效果"), QStringLiteral("已添加渐入")};
+    case ClipEdit::ColourCycle:
+        return {QStringLiteral("添加色彩变幻"), QStringLiteral("色彩变幻已加")};
+    case ClipEdit::Halo:
+        return {QStringLiteral("添加光晕效果"), QStringLiteral("已添加光晕")};
+    case ClipEdit::Subtitle:
+        return {QStringLiteral("正在添加字幕"), QStringLiteral("添加字幕成功")};
+    case ClipEdit::MergeAudio:
+        return {QStringLiteral("正在合并音频"), QStringLiteral("已合并音频")};
+    case ClipEdit::Delogo:
+        return {QStringLiteral("正在去水印"), QStringLiteral("已去水印")};
+    case ClipEdit::Watermark:
+        return {QStringLiteral("添加图片水印"), QStringLiteral("已加图片水印")};
+    case ClipEdit::TopBottom:
+        return {QStringLiteral("添加上下图片"), QStringLiteral("上下图片已加")};
+    case ClipEdit::Resize:
+        return {QStringLiteral("正在改尺寸"), QStringLiteral("尺寸已改")};
+    case ClipEdit::BlurBorder:
+        return {QStringLiteral("正在虚化背景"), QStringLiteral("背景已虚化")};
+    }
+    return {};
+}
+
+QList<ClipEdit> chosenEdits(const ClipOptions &o) {
+    const std::pair<bool, ClipEdit> table[] = {
+        {o.trimHead || o.trimTail, ClipEdit::Trim},
+        {o.frameRate, ClipEdit::FrameRate},
+        {o.sharpen, ClipEdit::Sharpen},
+        {o.removeColour, ClipEdit::RemoveColour},
+        {o.removeSound, ClipEdit::RemoveSound},
+        {o.flickerHalo, ClipEdit::FlickerHalo},
+        {o.hflip, ClipEdit::HFlip},
+        {o.vflip, ClipEdit::VFlip},
+        {o.rotateCw, ClipEdit::RotateCw},
+        {o.rotateCcw, ClipEdit::RotateCcw},
+        {o.fadeIn, ClipEdit::FadeIn},
+        {o.colourCycle, ClipEdit::ColourCycle},
+        {o.halo, ClipEdit::Halo},
+        {o.subtitle, ClipEdit::Subtitle},
+        {o.mergeAudio, ClipEdit::MergeAudio},
+        {o.delogo, ClipEdit::Delogo},
+        {o.watermark, ClipEdit::Watermark},
+        {o.topBottom, ClipEdit::TopBottom},
+        {o.resize, ClipEdit::Resize},
+        {o.blurBorder, ClipEdit::BlurBorder},
+    };
+    QList<ClipEdit> edits;
+    for (const auto &[chosen, edit] : table)
+        if (chosen)
+            edits.append(edit);
+    return edits;
+}
+
+int secondsFromClock(const QString &text) {
+    if (!text.contains(u':'))
+        return 0;
+    const QStringList pieces = text.split(u':');
+    if (pieces.size() < 3)
+        return 0;
+    const auto whole = [&](int i) {
+        return static_cast<long long>(std::trunc(leadingDecimal(pieces.at(i))));
+    };
+    return static_cast<int>(whole(0) * 3600 + whole(1) * 60 + whole(2));
+}
+
+QString clockFromSeconds(int seconds) {
+    int h = 0;
+    int m = 0;
+    int s = seconds;
+    if (s >= 60) {
+        m = s / 60;
+        s %= 60;
+    }
+    if (m >= 60) {
+        h = m / 60;
+        m %= 60;
+    }
+    return twoDigits(h) + u':' + twoDigits(m) + u':' + twoDigits(s);
+}
+
+bool readDecimal(const QString &text, double *value) {
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+    if (!decimal.match(text).hasMatch())
+        return false;
+    if (value)
+        *value = text.toDouble();
+    return true;
+}
+
+bool readInteger(const QString &text, long long *value) {
+    static const QRegularExpression integer(QStringLiteral("^[+-]?\\d{1,15}$"));
+    if (!integer.match(text).hasMatch())
+        return false;
+    if (value)
+        *value = text.toLongLong();
+    return true;
+}
+
+TrimPlan planTrim(bool headOn, double head, bool tailOn, double tail, int listedSeconds) {
+    TrimPlan plan;
+    if (!headOn && !tailOn)
+        return plan;
+    const double cut = headOn ? head : 0.0;
+    if (headOn)
+        plan.start = clockFromSeconds(static_cast<int>(std::trunc(head)));
+    plan.length = static_cast<int>(std::trunc(listedSeconds - cut - (tailOn ? tail : 0.0)));
+    plan.runs = plan.length > 0 && plan.length < listedSeconds;
+    return plan;
+}
+
+QString decimalText(double value) {
+    return QString::number(value, 'g', 13);
+}
+
+BlurGeometry blurGeometry(int width, int height, double percent) {
+    BlurGeometry g;
+    g.innerWidth = static_cast<int>(std::trunc(width * percent / 100.0));
+    g.innerHeight = static_cast<int>(std::trunc(height * percent / 100.0));
+    g.x = (width - g.innerWidth) / 2.0;
+    g.y = (height - g.innerHeight) / 2.0;
+    return g;
+}
+
+bool readPercent(const QString &text, double *percent) {
+    QString digits = text;
+    digits.remove(u'%');
+    return readDecimal(digits, percent);
+}
+
+QString hexColour(quint32 colour) {
+    return QStringLiteral("%1%2%3")
+        .arg(colour & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((colour >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((colour >> 16) & 0xFF, 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+QString subtitleXExpression(const QString &direction, const QString &speed) {
+    if (direction == QStringLiteral("向左"))
+        return QStringLiteral("x=(w-mod(") + speed + QStringLiteral("*n\\,w+tw))");
+    return QStringLiteral("x=(mod(") + speed + QStringLiteral("*n\\,w+tw)-tw)");
+}
+
+// Three readings, innermost first: the text expansion (backslash and "%"), the option value
+// (backslash, quote, colon, outer blanks), and the filter graph, where the text stands
+// between single quotes and only a quote needs to leave them: ' becomes '\''.
+QString drawtextText(const QString &text) {
+    const QString expanded = backslashed(text, u"\\%");
+    const QString option = optionEscaped(expanded);
+    QString graph = option;
+    graph.replace(u'\'', QStringLiteral("'\\''"));
+    return graph;
+}
+
+// Unquoted in the graph, so the graph's own specials are escaped after the option's.
+QString filterValue(const QString &value) {
+    return backslashed(optionEscaped(value), u"\\'[],;");
+}
+
+QString drawtextFilter(const SubtitleStyle &style) {
+    return QStringLiteral("drawtext=fontfile=") + filterValue(style.fontFile) + QStringLiteral(": text='") +
+           drawtextText(style.text) + QStringLiteral("': y=h-line_h-") + style.bottom + u':' +
+           subtitleXExpression(style.direction, style.speed) + QStringLiteral(":fontsize=") + style.fontSize +
+           QStringLiteral(":fontcolor=#") + hexColour(style.colour) + QStringLiteral(":shadowy=") +
+           style.shadow;
+}
+
+ArgLine remuxLine(const QString &source, const QString &work) {
+    return input(source).opts(QStringLiteral("-vcodec copy -y")).path(work);
+}
+
+ArgLine saveLine(const QString &current, const QString &fps, const QString &target) {
+    ArgLine line = input(current);
+    if (!fps.isEmpty())
+        line.opts(QStringLiteral("-r")).arg(fps);
+    return line.opts(QStringLiteral("-vcodec copy -y")).path(target);
+}
+
+ArgLine trimLine(const QString &in, const TrimPlan &trim, const QString &out) {
+    return input(in)
+        .opts(QStringLiteral("-ss"))
+        .arg(trim.start)
+        .opts(QStringLiteral("-t"))
+        .arg(QString::number(trim.length))
+        .opts(QStringLiteral("-vcodec copy -y"))
+        .path(out);
+}
+
+ArgLine frameRateLine(const QString &in, const QString &fps, const QString &out) {
+    return input(in).opts(QStringLiteral("-r")).arg(fps).opts(QStringLiteral("-vcodec copy -y")).path(out);
+}
+
+// The filters of the fixed edits as the tool receives them. Two of them were always written
+// with double quotes inside the argument (lutyuv="u=128:v=128"); the command line took those
+// quotes away before the tool saw the value, so the value here is without them.
+ArgLine fixedEditLine(ClipEdit edit, const QString &in, const QString &out) {
+    switch (edit) {
+    case ClipEdit::Sharpen:
+        return videoFilterLine(in, QStringLiteral("unsharp=luma_msize_x=7:luma_msize_y=7:luma_amount=2.5"),
+                               out);
+    case ClipEdit::RemoveColour:
+        return videoFilterLine(in, QStringLiteral("lutyuv=u=128:v=128"), out);
+    case ClipEdit::RemoveSound:
+        return input(in).opts(QStringLiteral("-vcodec copy -an -y")).path(out);
+    case ClipEdit::FlickerHalo:
+        return videoFilterLine(in, QStringLiteral("vignette='PI/4+random(1)*PI/50':eval=frame"), out);
+    case ClipEdit::HFlip:
+        return videoFilterLine(in, QStringLiteral("hflip"), out);
+    case ClipEdit::VFlip:
+        return videoFilterLine(in, QStringLiteral("vflip"), out);
+    case ClipEdit::RotateCw:
+        return videoFilterLine(in, QStringLiteral("transpose=1"), out);
+    case ClipEdit::RotateCcw:
+        return videoFilterLine(in, QStringLiteral("transpose=2"), out);
+    case ClipEdit::FadeIn:
+        return videoFilterLine(in, QStringLiteral("fade=in:0:90"), out);
+    case ClipEdit::ColourCycle:
+        return videoFilterLine(in, QStringLiteral("hue=H=2*PI*t:s=sin(2*PI*t)+1"), out);
+    case ClipEdit::Halo:
+        return videoFilterLine(in, QStringLiteral("vignette=PI/4"), out);
+    default:
+        return {};
+    }
+}
+
+ArgLine subtitleLine(const QString &in, const SubtitleStyle &style, const QString &out) {
+    return input(in)
+        .opts(QStringLiteral("-vf"))
+        .path(drawtextFilter(style))
+        .opts(QStringLiteral("-y"))
+        .path(out);
+}
+
+QString audioWorkFile(const QString &workFolder, const QString &audioPath) {
+    const QString extension = fileExtension(fileTitle(audioPath, true));
+    return joinPath(workFolder,
+                    QStringLiteral("audio") + (extension.isEmpty() ? QStringLiteral(".mka") : extension));
+}
+
+ArgLine audioCutLine(const QString &audio, const QString &length, const QString &audioWork) {
+    return input(audio)
+        .opts(QStringLiteral("-vn -acodec copy -ss 00:00:00 -t"))
+        .arg(length)
+        .opts(QStringLiteral("-y"))
+        .path(audioWork);
+}
+
+ArgLine audioReplaceLine(const QString &in, const QString &audioWork, const QString &out) {
+    return input(in).opts(QStringLiteral("-i")).path(audioWork).opts(QStringLiteral("-y")).path(out);
+}
+
+ArgLine audioLowerLine(const QString &audio, const QString &audioWork) {
+    return input(audio).opts(QStringLiteral("-af volume=-10dB -y")).path(audioWork);
+}
+
+QString audioMixFilter() {
+    return QStringLiteral("[0:a] pan=stereo|c0=1*c0|c1=1*c1 [a1], [1:a] pan=stereo|c0=1*c0|c1=1*c1 "
+                          "[a2],[a1][a2]amix=duration=first,adelay=0|0,pan=stereo|c0<c0+c1|c1<c2+c3,"
+                          "pan=mono|c0=c0+c1[a]");
+}
+
+ArgLine audioMixLine(const QString &in, const QString &audioWork, const QString &out) {
+    return input(in)
+        .opts(QStringLiteral("-i"))
+        .path(audioWork)
+        .opts(QStringLiteral("-filter_complex"))
+        .path(audioMixFilter())
+        .opts(QStringLiteral("-map"))
+        .path(QStringLiteral("[a]"))
+        .opts(QStringLiteral("-map 0:v -c:v copy -c:a aac -y"))
+        .path(out);
+}
+
+ArgLine delogoLine(const QString &in, const QString &x, const QString &y, const QString &width,
+                   const QString &height, const QString &out) {
+    return complexFilterLine(in,
+                             QStringLiteral("delogo=x=") + x + QStringLiteral(":y=") + y +
+                                 QStringLiteral(":w=") + width + QStringLiteral(":h=") + height +
+                                 QStringLiteral(":show=0"),
+                             out);
+}
+
+bool isAnimatedWatermark(const QString &image) {
+    return fileExtension(image) == QLatin1String(".gif");
+}
+
+ArgLine animatedWatermarkLine(const QString &in, const QString &image, const QString &x, const QString &y,
+                              const QString &out) {
+    return input(in)
+        .opts(QStringLiteral("-ignore_loop 0 -i"))
+        .path(image)
+        .opts(QStringLiteral("-filter_complex"))
+        .path(QStringLiteral("[0:v][1:v]overlay=") + x + u':' + y + QStringLiteral(":shortest=1"))
+        .opts(QStringLiteral("-y"))
+        .path(out);
+}
+
+ArgLine stillWatermarkLine(const QString &in, const QString &image, const QString &x, const QString &y,
+                           const QString &out) {
+    return input(in)
+        .opts(QStringLiteral("-i"))
+        .path(image)
+        .opts(QStringLiteral("-filter_complex"))
+        .path(QStringLiteral("overlay=") + x + u':' + y)
+        .opts(QStringLiteral("-y"))
+        .path(out);
+}
+
+ArgLine topBottomLine(const QString &in, const QString &top, const QString &bottom, const QString &out) {
+    return input(in)
+        .opts(QStringLiteral("-i"))
+        .path(top)
+        .opts(QStringLiteral("-i"))
+        .path(bottom)
+        .opts(QStringLiteral("-filter_complex"))
+        .path(QStringLiteral("overlay=0:0,overlay=0:main_h-overlay_h+8"))
+        .opts(QStringLiteral("-y"))
+        .path(out);
+}
+
+ArgLine resizeLine(const QString &in, const QString &width, const QString &height, const QString &ratio,
+                   const QString &out) {
+    return videoFilterLine(
+        in, QStringLiteral("scale=") + width + u':' + height + QStringLiteral(",setsar=") + ratio, out);
+}
+
+ArgLine blurBorderLine(const QString &in, int width, int height, double percent, bool withAudio,
+                       const QString &out) {
+    const BlurGeometry g = blurGeometry(width, height, percent);
+    QString graph = QStringLiteral("[0:v]avgblur=sizeX=64:sizeY=0,scale=%1x%2[out1];[0:v]scale=%3x%4[out2];"
+                                   "[out1][out2]overlay=x=%5:y=%6 [outo]")
+                        .arg(width)
+                        .arg(height)
+                        .arg(g.innerWidth)
+                        .arg(g.innerHeight)
+                        .arg(decimalText(g.x), decimalText(g.y));
+    if (withAudio)
+        graph += QStringLiteral(";[0:a]atempo=1.0[outa]");
+    ArgLine line = input(in).opts(QStringLiteral("-filter_complex")).path(graph);
+    line.opts(QStringLiteral("-map")).path(QStringLiteral("[outo]"));
+    if (withAudio)
+        line.opts(QStringLiteral("-map")).path(QStringLiteral("[outa]"));
+    return line.opts(QStringLiteral("-y")).path(out);
+}
+
+} // namespace yz

@@ -1,0 +1,477 @@
+// The clip job's argument lines and numbers: every line against its classic text, the
+// clock and trim arithmetic, the blurred border's numbers, the start checks, and subtitle
+// texts with the filter language's special characters drawn by a real ffmpeg exactly as
+// the same text read from a file.
+
+#include "jobs/clip/clip_checks.h"
+#include "jobs/clip/clip_lines.h"
+#include "support/test_support.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace yz;
+using namespace yz::test;
+
+namespace {
+
+const QString kIn = QStringLiteral("/run/v_tempx/2.mkv");
+const QString kOut = QStringLiteral("/run/v_tempx/2a.mkv");
+
+// A font with Chinese glyphs where the system has one.
+QString testFont() {
+    for (const char *path : {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+                             "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"})
+        if (QFileInfo::exists(QString::fromUtf8(path)))
+            return QString::fromUtf8(path);
+    return {};
+}
+
+} // namespace
+
+class TestClipLines : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void lines_data();
+    void lines();
+    void valuesStayInOneArgument();
+    void clocks_data();
+    void clocks();
+    void trim_data();
+    void trim();
+    void blurNumbers_data();
+    void blurNumbers();
+    void smallRules();
+    void editOrder();
+    void drawtextEscaping_data();
+    void drawtextEscaping();
+    void startChecks_data();
+    void startChecks();
+    void hostileSubtitleDrawnLiterally_data();
+    void hostileSubtitleDrawnLiterally();
+};
+
+// The classic text of every line. Two fixed filters were written with double quotes inside
+// an argument; the tool never saw those quotes, so for them the arguments are compared with
+// what the classic line splits into, and the text is not compared.
+void TestClipLines::lines_data() {
+    QTest::addColumn<ArgLine>("line");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("sameText");
+
+    const auto row = [](const char *name, const ArgLine &line, const QString &expected,
+                        bool sameText = true) { QTest::newRow(name) << line << expected << sameText; };
+    const QString io = QStringLiteral(" -i \"%1\"").arg(kIn);
+    const QString tail = QStringLiteral(" -y \"%1\"").arg(kOut);
+
+    row("remux", remuxLine(QStringLiteral("/v/a b.mp4"), kIn),
+        QStringLiteral(" -i \"/v/a b.mp4\" -vcodec copy -y \"%1\"").arg(kIn));
+    row("save", saveLine(kIn, {}, QStringLiteral("/out/clip.final.mp4")),
+        io + QStringLiteral(" -vcodec copy -y \"/out/clip.final.mp4\""));
+    row("save with rate", saveLine(kIn, QStringLiteral("25"), QStringLiteral("/out/a.mkv")),
+        io + QStringLiteral(" -r 25 -vcodec copy -y \"/out/a.mkv\""));
+
+    row("trim head and tail", trimLine(kIn, planTrim(true, 3, true, 2, 120), kOut),
+        io + QStringLiteral(" -ss 00:00:03 -t 115 -vcodec copy") + tail);
+    row("trim tail", trimLine(kIn, planTrim(false, 3, true, 2, 120), kOut),
+        io + QStringLiteral(" -ss 00:00:00 -t 118 -vcodec copy") + tail);
+    row("trim head", trimLine(kIn, planTrim(true, 3, false, 2, 120), kOut),
+        io + QStringLiteral(" -ss 00:00:03 -t 117 -vcodec copy") + tail);
+    row("frame rate", frameRateLine(kIn, QStringLiteral("25"), kOut),
+        io + QStringLiteral(" -r 25 -vcodec copy") + tail);
+
+    row("sharpen", fixedEditLine(ClipEdit::Sharpen, kIn, kOut),
+        io + QStringLiteral(" -vf unsharp=luma_msize_x=7:luma_msize_y=7:luma_amount=2.5") + tail);
+    row("remove colour", fixedEditLine(ClipEdit::RemoveColour, kIn, kOut),
+        io + QStringLiteral(" -vf lutyuv=\"u=128:v=128\"") + tail, false);
+    row("remove sound", fixedEditLine(ClipEdit::RemoveSound, kIn, kOut),
+        io + QStringLiteral(" -vcodec copy -an") + tail);
+    row("flickering halo", fixedEditLine(ClipEdit::FlickerHalo, kIn, kOut),
+        io + QStringLiteral(" -vf vignette='PI/4+random(1)*PI/50':eval=frame") + tail);
+    row("hflip", fixedEditLine(ClipEdit::HFlip, kIn, kOut), io + QStringLiteral(" -vf hflip") + tail);
+    row("vflip", fixedEditLine(ClipEdit::VFlip, kIn, kOut), io + QStringLiteral(" -vf vflip") + tail);
+    row("rotate cw", fixedEditLine(ClipEdit::RotateCw, kIn, kOut),
+        io + QStringLiteral(" -vf transpose=1") + tail);
+    row("rotate ccw", fixedEditLine(ClipEdit::RotateCcw, kIn, kOut),
+        io + QStringLiteral(" -vf transpose=2") + tail);
+    row("fade in", fixedEditLine(ClipEdit::FadeIn, kIn, kOut),
+        io + QStringLiteral(" -vf fade=in:0:90") + tail);
+    row("colour cycling", fixedEditLine(ClipEdit::ColourCycle, kIn, kOut),
+        io + QStringLiteral(" -vf hue=\"H=2*PI*t:s=sin(2*PI*t)+1\"") + tail, false);
+    row("halo", fixedEditLine(ClipEdit::Halo, kIn, kOut), io + QStringLiteral(" -vf vignette=PI/4") + tail);
+
+    SubtitleStyle style;
+    style.fontFile = QStringLiteral("simhei.ttf");
+    style.text = QStringLiteral("欢迎");
+    row("subtitle", subtitleLine(kIn, style, kOut),
+        io +
+            QStringLiteral(
+                " -vf \"drawtext=fontfile=simhei.ttf: text='欢迎': y=h-line_h-30:x=(w-mod(2*n\\,w+tw)):"
+                "fontsize=35:fontcolor=#FFFF00:shadowy=0\"") +
+            tail);
+
+    const QString music = audioWorkFile(QStringLiteral("/run/v_tempx/"), QStringLiteral("/m/music.mp3"));
+    row("audio cut", audioCutLine(QStringLiteral("/m/music.mp3"), QStringLiteral("00:02:00"), music),
+        QStringLiteral(" -i \"/m/music.mp3\" -vn -acodec copy -ss 00:00:00 -t 00:02:00 -y \"%1\"")
+            .arg(music));
+    row("audio replace", audioReplaceLine(kIn, music, kOut),
+        io + QStringLiteral(" -i \"%1\"").arg(music) + tail);
+    row("audio lower", audioLowerLine(QStringLiteral("/m/music.mp3"), music),
+        QStringLiteral(" -i \"/m/music.mp3\" -af volume=-10dB -y \"%1\"").arg(music));
+    row("audio mix", audioMixLine(kIn, music, kOut),
+        io +
+            QStringLiteral(" -i \"%1\" -filter_complex \"[0:a] pan=stereo|c0=1*c0|c1=1*c1 [a1], [1:a] "
+                           "pan=stereo|c0=1*c0|c1=1*c1 [a2],[a1][a2]amix=duration=first,adelay=0|0,"
+                           "pan=stereo|c0<c0+c1|c1<c2+c3,pan=mono|c0=c0+c1[a]\" -map \"[a]\" -map 0:v "
+                           "-c:v copy -c:a aac")
+                .arg(music) +
+            tail);
+
+    row("delogo",
+        delogoLine(kIn, QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("100"),
+                   QStringLiteral("50"), kOut),
+        io + QStringLiteral(" -filter_complex \"delogo=x=10:y=10:w=100:h=50:show=0\"") + tail);
+    row("watermark animated",
+        animatedWatermarkLine(kIn, QStringLiteral("/p/a b.gif"), QStringLiteral("10"), QStringLiteral("20"),
+                              kOut),
+        io +
+            QStringLiteral(
+                " -ignore_loop 0 -i \"/p/a b.gif\" -filter_complex \"[0:v][1:v]overlay=10:20:shortest=1\"") +
+            tail);
+    row("watermark still",
+        stillWatermarkLine(kIn, QStringLiteral("/p/logo.png"), QStringLiteral("10"), QStringLiteral("20"),
+                           kOut),
+        io + QStringLiteral(" -i \"/p/logo.png\" -filter_complex \"overlay=10:20\"") + tail);
+    row("top and bottom", topBottomLine(kIn, QStringLiteral("/p/t.png"), QStringLiteral("/p/b.png"), kOut),
+        io +
+            QStringLiteral(" -i \"/p/t.png\" -i \"/p/b.png\" -filter_complex "
+                           "\"overlay=0:0,overlay=0:main_h-overlay_h+8\"") +
+            tail);
+    row("resize",
+        resizeLine(kIn, QStringLiteral("1280"), QStringLiteral("720"), QStringLiteral("16:9"), kOut),
+        io + QStringLiteral(" -vf scale=1280:720,setsar=16:9") + tail);
+
+    const auto blur = [&](const QString &graph, bool audio) -> QString {
+        return io + QStringLiteral(" -filter_complex \"[0:v]avgblur=sizeX=64:sizeY=0,") + graph +
+               (audio ? QStringLiteral(";[0:a]atempo=1.0[outa]\" -map \"[outo]\" -map \"[outa]\"")
+                      : QStringLiteral("\" -map \"[outo]\"")) +
+               tail;
+    };
+    row("blur 1920x1080 90", blurBorderLine(kIn, 1920, 1080, 90, true, kOut),
+        blur(QStringLiteral(
+                 "scale=1920x1080[out1];[0:v]scale=1728x972[out2];[out1][out2]overlay=x=96:y=54 [outo]"),
+             true));
+    row("blur 854x480 95", blurBorderLine(kIn, 854, 480, 95, true, kOut),
+        blur(QStringLiteral(
+                 "scale=854x480[out1];[0:v]scale=811x456[out2];[out1][out2]overlay=x=21.5:y=12 [outo]"),
+             true));
+    row("blur 1280x720 90", blurBorderLine(kIn, 1280, 720, 90, true, kOut),
+        blur(QStringLiteral(
+                 "scale=1280x720[out1];[0:v]scale=1152x648[out2];[out1][out2]overlay=x=64:y=36 [outo]"),
+             true));
+    // A work file without sound (after the sound was removed) gets no audio branch.
+    row("blur without sound", blurBorderLine(kIn, 1280, 720, 90, false, kOut),
+        blur(QStringLiteral(
+                 "scale=1280x720[out1];[0:v]scale=1152x648[out2];[out1][out2]overlay=x=64:y=36 [outo]"),
+             false));
+}
+
+void TestClipLines::lines() {
+    QFETCH(ArgLine, line);
+    QFETCH(QString, expected);
+    QFETCH(bool, sameText);
+    if (sameText)
+        QCOMPARE(line.text(), expected);
+    QCOMPARE(line.tokens(), ArgLine::splitCommandLine(expected));
+}
+
+// A typed value with blanks, quotes or options in it is one argument of the tool, never more.
+void TestClipLines::valuesStayInOneArgument() {
+    const QString hostile = QStringLiteral("25 -y \"/etc/x\"");
+    const QList<ArgLine> lines = {
+        frameRateLine(kIn, hostile, kOut),
+        saveLine(kIn, hostile, kOut),
+        resizeLine(kIn, hostile, QStringLiteral("720"), QStringLiteral("1:1"), kOut),
+        delogoLine(kIn, hostile, QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"), kOut),
+        stillWatermarkLine(kIn, QStringLiteral("/p/a \" -y b.png"), hostile, QStringLiteral("1"), kOut),
+    };
+    for (const ArgLine &line : lines) {
+        const QStringList tokens = line.tokens();
+        QCOMPARE(tokens.count(QStringLiteral("-y")), 1);
+        QCOMPARE(tokens.last(), kOut);
+        QVERIFY(
+            std::any_of(tokens.begin(), tokens.end(), [&](const QString &t) { return t.contains(hostile); }));
+    }
+}
+
+void TestClipLines::clocks_data() {
+    QTest::addColumn<QString>("clock");
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<QString>("written"); // clockFromSeconds(seconds), when it differs from clock
+    QTest::newRow("plain") << "00:01:23" << 83 << "00:01:23";
+    QTest::newRow("fraction cut") << "1:02:03.9" << 3723 << "01:02:03";
+    QTest::newRow("no colon") << "83" << 0 << "00:00:00";
+    QTest::newRow("two pieces") << "01:23" << 0 << "00:00:00";
+    QTest::newRow("empty") << "" << 0 << "00:00:00";
+    QTest::newRow("three seconds") << "00:00:03" << 3 << "00:00:03";
+    QTest::newRow("hours over 99") << "123:00:05" << 442805 << "23:00:05";
+}
+
+void TestClipLines::clocks() {
+    QFETCH(QString, clock);
+    QFETCH(int, seconds);
+    QFETCH(QString, written);
+    QCOMPARE(secondsFromClock(clock), seconds);
+    QCOMPARE(clockFromSeconds(seconds), written);
+}
+
+void TestClipLines::trim_data() {
+    QTest::addColumn<bool>("headOn");
+    QTest::addColumn<double>("head");
+    QTest::addColumn<bool>("tailOn");
+    QTest::addColumn<double>("tail");
+    QTest::addColumn<int>("listed");
+    QTest::addColumn<bool>("runs");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<int>("length");
+    QTest::newRow("D 10, head 3, tail 7: nothing left")
+        << true << 3.0 << true << 7.0 << 10 << false << "00:00:03" << 0;
+    QTest::newRow("head 2.9 of 60") << true << 2.9 << false << 0.0 << 60 << true << "00:00:02" << 57;
+    QTest::newRow("head longer than video")
+        << true << 30.0 << false << 0.0 << 20 << false << "00:00:30" << -10;
+    QTest::newRow("zero cut keeps all: no run")
+        << true << 0.0 << true << 0.0 << 20 << false << "00:00:00" << 20;
+    QTest::newRow("no trim option") << false << 3.0 << false << 2.0 << 20 << false << "00:00:00" << 0;
+    QTest::newRow("unknown duration") << true << 1.0 << false << 0.0 << 0 << false << "00:00:01" << -1;
+}
+
+void TestClipLines::trim() {
+    QFETCH(bool, headOn);
+    QFETCH(double, head);
+    QFETCH(bool, tailOn);
+    QFETCH(double, tail);
+    QFETCH(int, listed);
+    const TrimPlan plan = planTrim(headOn, head, tailOn, tail, listed);
+    QTEST(plan.runs, "runs");
+    QTEST(plan.start, "start");
+    QTEST(plan.length, "length");
+}
+
+void TestClipLines::blurNumbers_data() {
+    QTest::addColumn<QString>("percentText");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QString>("inner"); // "w2 h2 x y"
+    QTest::newRow("90% 1920") << "90%" << 1920 << 1080 << "1728 972 96 54";
+    QTest::newRow("95% 854") << "95%" << 854 << 480 << "811 456 21.5 12";
+    QTest::newRow("plain 90") << "90" << 1280 << 720 << "1152 648 64 36";
+    QTest::newRow("odd third") << "33.3%" << 100 << 100 << "33 33 33.5 33.5";
+}
+
+void TestClipLines::blurNumbers() {
+    QFETCH(QString, percentText);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    double p = 0;
+    QVERIFY(readPercent(percentText, &p));
+    const BlurGeometry g = blurGeometry(width, height, p);
+    QTEST(QStringLiteral("%1 %2 %3 %4")
+              .arg(g.innerWidth)
+              .arg(g.innerHeight)
+              .arg(decimalText(g.x), decimalText(g.y)),
+          "inner");
+}
+
+void TestClipLines::smallRules() {
+    QCOMPARE(hexColour(65535), QStringLiteral("FFFF00"));
+    QCOMPARE(hexColour(255), QStringLiteral("FF0000"));
+    QCOMPARE(hexColour(5 | (160 << 8)), QStringLiteral("05A000"));
+    QCOMPARE(hexColour(0), QStringLiteral("000000"));
+    QCOMPARE(hexColour(16777215), QStringLiteral("FFFFFF"));
+
+    QCOMPARE(subtitleXExpression(QStringLiteral("向左"), QStringLiteral("2")),
+             QStringLiteral("x=(w-mod(2*n\\,w+tw))"));
+    QCOMPARE(subtitleXExpression(QStringLiteral("向右"), QStringLiteral("3")),
+             QStringLiteral("x=(mod(3*n\\,w+tw)-tw)"));
+
+    QVERIFY(isAnimatedWatermark(QStringLiteral("/p/logo.gif")));
+    QVERIFY(!isAnimatedWatermark(QStringLiteral("/p/logo.GIF")));
+    QVERIFY(!isAnimatedWatermark(QStringLiteral("/p/logo.png")));
+
+    // The audio's copy has a name of its own, never a row's work file, whatever the audio is called.
+    QCOMPARE(audioWorkFile(QStringLiteral("/w/"), QStringLiteral("/m/music.mp3")),
+             QStringLiteral("/w/audio.mp3"));
+    QCOMPARE(audioWorkFile(QStringLiteral("/w/"), QStringLiteral("/m/1.mkv")),
+             QStringLiteral("/w/audio.mkv"));
+    QCOMPARE(audioWorkFile(QStringLiteral("/w/"), QStringLiteral("/m.d/sound")),
+             QStringLiteral("/w/audio.mka"));
+}
+
+void TestClipLines::editOrder() {
+    ClipOptions o;
+    QVERIFY(chosenEdits(o).isEmpty());
+    o.blurBorder = o.watermark = o.hflip = o.trimTail = o.subtitle = true;
+    QCOMPARE(chosenEdits(o), (QList<ClipEdit>{ClipEdit::Trim, ClipEdit::HFlip, ClipEdit::Subtitle,
+                                              ClipEdit::Watermark, ClipEdit::BlurBorder}));
+    QCOMPARE(clipEditTexts(ClipEdit::Watermark).before, QStringLiteral("添加图片水印"));
+    QCOMPARE(clipEditTexts(ClipEdit::BlurBorder).after, QStringLiteral("背景已虚化"));
+}
+
+void TestClipLines::drawtextEscaping_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("escaped");
+    QTest::newRow("ordinary") << "欢迎 光临 ABC-123!"
+                              << "欢迎 光临 ABC-123!";
+    QTest::newRow("quote") << "It's"
+                           << "It\\'\\''s";
+    QTest::newRow("colon") << "a:b"
+                           << "a\\:b";
+    QTest::newRow("backslash") << "a\\b"
+                               << "a\\\\\\\\b";
+    QTest::newRow("percent") << "%{pts}"
+                             << "\\\\%{pts}";
+    QTest::newRow("outer blanks") << " x "
+                                  << "\\ x\\ ";
+}
+
+void TestClipLines::drawtextEscaping() {
+    QFETCH(QString, text);
+    QTEST(drawtextText(text), "escaped");
+}
+
+void TestClipLines::startChecks_data() {
+    QTest::addColumn<ClipOptions>("options");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("focusText");
+    QTest::addColumn<QString>("fontSize");
+
+    ClipOptions subtitle;
+    subtitle.subtitle = true;
+    subtitle.subtitleText = QStringLiteral("你好");
+    subtitle.fontFile = testFont();
+
+    ClipOptions o = subtitle;
+    o.subtitleText.clear();
+    o.watermark = true; // an earlier check comes first
+    QTest::newRow("empty subtitle") << o << "请先输入字幕文字！" << true << "35";
+    o = subtitle;
+    o.fontSize = QStringLiteral("0");
+    QTest::newRow("size 0 becomes 35") << o << "" << false << "35";
+    o.fontSize = QStringLiteral("big");
+    QTest::newRow("size no number becomes 35") << o << "" << false << "35";
+    o = subtitle;
+    o.fontFile.clear();
+    QTest::newRow("no font") << o << "没有找到可用的字体，无法添加滚动字幕！请先在系统中安装字体。" << false
+                             << "35";
+    o = ClipOptions();
+    o.watermark = true;
+    o.topBottom = true;
+    QTest::newRow("watermark") << o << "请先选择一张水印图片！可以选择gif动图或png透明图的。" << false
+                               << "35";
+    o.watermark = false;
+    o.bottomImage = QStringLiteral("/b.png");
+    QTest::newRow("top") << o << "请先选择一张放置于视频顶端的图片！" << false << "35";
+    o.topImage = QStringLiteral("/t.png");
+    o.bottomImage.clear();
+    QTest::newRow("bottom") << o << "请先选择一张放置于视频底端的图片！" << false << "35";
+    o = ClipOptions();
+    o.resize = true;
+    o.width = QStringLiteral("1280 -y /some/file");
+    QTest::newRow("width with arguments")
+        << o << "视频宽度必须是整数，现在是“1280 -y /some/file”。" << false << "35";
+    o = ClipOptions();
+    o.frameRate = true;
+    o.fps = QStringLiteral("30000/1001");
+    QTest::newRow("rational rate") << o << "" << false << "35";
+    o.fps = QStringLiteral("abc");
+    QTest::newRow("rate") << o << "帧速率必须是大于0的数字或分数，现在是“abc”。" << false << "35";
+    o = ClipOptions();
+    o.blurBorder = true;
+    o.blurPercent = QStringLiteral("0%");
+    QTest::newRow("percent 0") << o << "虚化缩小比例必须是1到100之间的百分数，现在是“0%”。" << false << "35";
+    o = ClipOptions();
+    o.delogo = true;
+    o.delogoX = QStringLiteral(" 12 ");
+    o.resize = true;
+    o.ratio = QStringLiteral("16:9,drawtext");
+    QTest::newRow("ratio with a filter")
+        << o << "视频比例必须是“16:9”这样的比例，现在是“16:9,drawtext”。" << false << "35";
+    o = ClipOptions();
+    o.trimHead = true;
+    o.headSeconds = QStringLiteral("-3");
+    QTest::newRow("negative head") << o << "片头减时必须是不小于0的秒数，现在是“-3”。" << false << "35";
+}
+
+void TestClipLines::startChecks() {
+    QFETCH(ClipOptions, options);
+    QFETCH(QString, message);
+    if (options.subtitle && !options.fontFile.isEmpty() && testFont().isEmpty())
+        QSKIP("no font installed");
+    const ClipStartCheck check = checkClipStart(options);
+    QCOMPARE(check.message, message);
+    QTEST(check.focus == ClipStartCheck::Focus::SubtitleText, "focusText");
+    QTEST(options.fontSize, "fontSize");
+}
+
+void TestClipLines::hostileSubtitleDrawnLiterally_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("ordinary") << QStringLiteral("欢迎 ABC");
+    QTest::newRow("quote") << QStringLiteral("It's 'quoted'");
+    QTest::newRow("colon and comma") << QStringLiteral("a:b,c;d[e]");
+    QTest::newRow("backslash") << QStringLiteral("C:\\dir\\n");
+    QTest::newRow("expansion") << QStringLiteral("50% %{pts} {x}");
+    QTest::newRow("outer blanks") << QStringLiteral("  mid  ");
+    QTest::newRow("emoji") << QStringLiteral("ok 😀 𠀀");
+}
+
+// The escaped text, drawn into a frame, must give exactly the frame the same text gives when
+// the tool reads it from a file with expansion off, and a frame with text on it.
+void TestClipLines::hostileSubtitleDrawnLiterally() {
+    QFETCH(QString, text);
+    const QString font = testFont();
+    if (font.isEmpty())
+        QSKIP("no font installed");
+    QTemporaryDir dir;
+    const QString textFile = dir.filePath(QStringLiteral("text.txt"));
+    QVERIFY(writeFile(textFile, text.toUtf8()));
+
+    SubtitleStyle style;
+    style.fontFile = font;
+    style.text = text;
+    style.speed = QStringLiteral("40"); // moving left: frame 5 shows the text's start at x = w - 200
+    const QString filter = drawtextFilter(style);
+    QString reference = filter;
+    reference.replace(QStringLiteral(": text='") + drawtextText(text) + u'\'',
+                      QStringLiteral(":textfile=") + filterValue(textFile) +
+                          QStringLiteral(":expansion=none"));
+    QVERIFY(reference != filter);
+
+    const auto frame = [&](const QString &vf, const QString &name) {
+        const QString out = dir.filePath(name);
+        int code = -1;
+        const QString log =
+            runFfmpeg({QStringLiteral("-hide_banner"), QStringLiteral("-y"), QStringLiteral("-f"),
+                       QStringLiteral("lavfi"), QStringLiteral("-i"),
+                       QStringLiteral("color=c=black:s=480x120:r=25:d=1"), QStringLiteral("-vf"),
+                       vf + QStringLiteral(",select=eq(n\\,5)"), QStringLiteral("-frames:v"),
+                       QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("rawvideo"),
+                       QStringLiteral("-pix_fmt"), QStringLiteral("gray"), out},
+                      &code);
+        QFile f(out);
+        if (code != 0 || !f.open(QIODevice::ReadOnly))
+            qWarning().noquote() << log.right(600);
+        return f.readAll();
+    };
+    const QByteArray drawn = frame(filter, QStringLiteral("drawn.gray"));
+    const QByteArray fromFile = frame(reference, QStringLiteral("file.gray"));
+    const QByteArray blank = frame(QStringLiteral("null"), QStringLiteral("blank.gray"));
+    QCOMPARE(drawn.size(), 480 * 120);
+    QVERIFY(drawn != blank);
+    QVERIFY(drawn == fromFile);
+}
+
+QTEST_APPLESS_MAIN(TestClipLines)
+#include "test_clip_lines.moc"
