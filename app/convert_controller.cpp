@@ -1,27 +1,23 @@
 #include "app/convert_controller.h"
 
+#include "app/job_button.h"
+#include "app/output_row.h"
 #include "jobs/convert/convert_job.h"
 #include "lists/video_list.h"
-#include "tool/path_helpers.h"
 #include "tool/run_directory.h"
-#include "tool/settings_file.h"
+#include "tool/settings_keys.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
 
 namespace yz {
 
-namespace {
-const QString kStartCaption = QStringLiteral("开始转换");
-const QString kStopCaption = QStringLiteral("停止转换");
-const QString kStoppingCaption = QStringLiteral("正在停止");
-} // namespace
-
 ConvertController::ConvertController(const ConvertPageControls &controls, QObject *parent)
-    : QObject(parent), m_controls(controls), m_job(new ConvertJob(controls.list, this)) {
-    connect(m_controls.startButton, &QAbstractButton::clicked, this, &ConvertController::onStartStopClicked);
-    connect(m_job, &ConvertJob::stateChanged, this, &ConvertController::showState);
-    showState();
+    : QObject(parent), m_controls(controls), m_job(new ConvertJob(controls.list, this)),
+      m_button(new JobButton(
+          controls.startButton, m_job, {QStringLiteral("开始转换"), QStringLiteral("停止转换")},
+          [this] { return start(); }, this)) {
+    m_button->setIcons(controls.startIcon, controls.stopIcon);
 }
 
 ConvertController::~ConvertController() {
@@ -50,53 +46,21 @@ ConvertOptions ConvertController::pageOptions() const {
     return options;
 }
 
-void ConvertController::onStartStopClicked() {
+bool ConvertController::start() {
     if (m_controls.list->itemCount() == 0)
-        return;
-    if (m_job->state() != ConvertJob::State::Idle) {
-        m_job->requestStop();
-        return;
-    }
-    const ConvertOptions options = pageOptions();
-    const SettingsFile settings = SettingsFile::standard();
-    const QString section = QString::fromUtf8(SettingsSection);
+        return false;
+    ConvertOptions options = pageOptions();
     if (!options.beside) {
-        ensureFolder(options.folder);
-        m_controls.folderEdit->setText(options.folder);
-        settings.write(section, QStringLiteral("保存位置"), options.folder);
-        settings.write(section, QStringLiteral("保存方式"), QStringLiteral("b"));
+        options.folder = commitOutputFolder(m_controls.folderEdit, settingSections::Convert);
+        writeSetting(settingKeys::convertSaveMode(), QStringLiteral("b"));
     } else {
-        settings.write(section, QStringLiteral("保存方式"), QStringLiteral("a"));
+        writeSetting(settingKeys::convertSaveMode(), QStringLiteral("a"));
     }
-    m_job->start(options);
-}
-
-// The caption follows the job's state, read when the change arrives: a queued change may
-// be older than the state it announces.
-void ConvertController::showState() {
-    QAbstractButton *button = m_controls.startButton;
-    switch (m_job->state()) {
-    case ConvertJob::State::Idle:
-        button->setText(kStartCaption);
-        button->setIcon(m_controls.startIcon);
-        button->setEnabled(true);
-        break;
-    case ConvertJob::State::Running:
-        button->setText(kStopCaption);
-        button->setIcon(m_controls.stopIcon);
-        button->setEnabled(true);
-        break;
-    case ConvertJob::State::Stopping:
-        button->setText(kStoppingCaption);
-        button->setEnabled(false);
-        break;
-    }
+    return m_job->start(options);
 }
 
 void ConvertController::shutDown() {
-    if (m_job->state() != ConvertJob::State::Idle)
-        m_job->abortNow();
-    m_job->wait();
+    m_button->shutDown();
 }
 
 } // namespace yz

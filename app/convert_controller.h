@@ -12,6 +12,7 @@ class QLineEdit;
 namespace yz {
 
 class ConvertJob;
+class JobButton;
 class ProgressMonitor;
 class VideoList;
 
@@ -51,15 +52,13 @@ public:
     /// For the window's destruction: stops the job, ends its running tool and waits for it.
     void shutDown();
 
-public Q_SLOTS:
-    /// The start button's click.
-    void onStartStopClicked();
-
 private:
-    void showState();
+    /// The idle button's click: stores the page's choices and starts the job.
+    bool start();
 
     ConvertPageControls m_controls;
     ConvertJob *m_job;
+    JobButton *m_button;
 };
 
 } // namespace yz

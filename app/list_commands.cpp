@@ -87,8 +87,9 @@ QString ListCommands::fileDialogTitle(ListKind kind) {
 QString ListCommands::folderDialogTitle(ListKind kind) {
     switch (kind) {
     case ListKind::Convert:
-    case ListKind::Clip:
         return QStringLiteral("请选择视频所在的文件夹");
+    case ListKind::Clip:
+        return QStringLiteral("请选择原视频所在的文件夹");
     case ListKind::Merge1:
         return QStringLiteral("请选择原视频１所在的文件夹");
     case ListKind::Merge2:

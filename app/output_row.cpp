@@ -2,7 +2,7 @@
 
 #include "tool/path_helpers.h"
 #include "tool/run_directory.h"
-#include "tool/settings_file.h"
+#include "tool/settings_keys.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -14,11 +14,15 @@
 
 namespace yz {
 
-namespace {
-
-const QString kFolderKey = QStringLiteral("保存位置");
-
-} // namespace
+QString commitOutputFolder(QLineEdit *edit, const QString &section) {
+    QString folder = edit->text().trimmed();
+    if (folder.isEmpty())
+        folder = defaultOutputFolder();
+    ensureFolder(folder);
+    edit->setText(folder);
+    writeSetting(settingKeys::outputFolder(section), folder);
+    return folder;
+}
 
 QString pickFolderWithDialog(QWidget *parent, const QString &initialFolder, const QString &title) {
     const QString chosen =
@@ -55,7 +59,7 @@ OutputRow::OutputRow(const QString &section, const QString &dialogTitle, const F
 }
 
 void OutputRow::restore() {
-    const QString folder = SettingsFile::standard().read(m_section, kFolderKey, defaultOutputFolder());
+    const QString folder = readSetting(settingKeys::outputFolder(m_section));
     // A folder that cannot be made is still shown; the job writing into it reports the failure.
     ensureFolder(folder);
     folderEdit->setText(folder);
@@ -65,13 +69,17 @@ QString OutputRow::folder() const {
     return folderEdit->text();
 }
 
+QString OutputRow::commit() {
+    return commitOutputFolder(folderEdit, m_section);
+}
+
 void OutputRow::browse() {
     Q_EMIT browseStarted();
     const QString chosen = m_picker ? m_picker(folderEdit->text(), m_dialogTitle).trimmed() : QString();
     if (chosen.isEmpty())
         return;
     folderEdit->setText(chosen);
-    SettingsFile::standard().write(m_section, kFolderKey, folderEdit->text());
+    writeSetting(settingKeys::outputFolder(m_section), folderEdit->text());
 }
 
 void OutputRow::openFolder() {

@@ -36,6 +36,9 @@ public:
     void restore();
 
     QString folder() const;
+    /// At a job's start: the folder the job writes into, made now and stored (see
+    /// commitOutputFolder()).
+    QString commit();
     const QString &section() const { return m_section; }
     const QString &dialogTitle() const { return m_dialogTitle; }
 
@@ -64,6 +67,11 @@ private:
     FolderPicker m_picker;
     FolderOpener m_opener;
 };
+
+/// The one place a page makes its output folder at a job's start: the edit's text trimmed (the
+/// default output folder when empty) is shown, created when missing and stored under
+/// "保存位置" of the page's section. Returns the folder.
+QString commitOutputFolder(QLineEdit *edit, const QString &section);
 
 /// The system's folder dialog, opened at the initial folder.
 QString pickFolderWithDialog(QWidget *parent, const QString &initialFolder, const QString &title);

@@ -6,6 +6,7 @@
 #include "lists/folder_scan.h"
 #include "lists/video_list.h"
 #include "tool/path_helpers.h"
+#include "tool/media_probe.h"
 #include "tool/progress_monitor.h"
 #include "tool/run_directory.h"
 #include "tool/tool_runner.h"

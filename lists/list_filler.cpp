@@ -2,6 +2,7 @@
 
 #include "lists/folder_scan.h"
 #include "lists/video_list.h"
+#include "tool/media_probe.h"
 #include "tool/progress_monitor.h"
 
 #include <QDir>

@@ -4,7 +4,6 @@
 
 #include <QMutex>
 #include <QObject>
-#include <QSize>
 #include <QString>
 
 namespace yz {
@@ -62,19 +61,5 @@ int toSeconds(const QString &clock);
 
 /// Percentage of elapsed against total, rounded half up; 0 when total is 0.
 int percentOf(int elapsedSeconds, int totalSeconds);
-
-/// The duration the tool prints for a media file, as hh:mm:ss without the fraction;
-/// empty when it printed none (missing or unreadable file, missing tool).
-QString probeDuration(const QString &path);
-QString probeDuration(const QString &path, const QString &program);
-/// The tool's description of a media file (what "ffmpeg -i path" prints), from which
-/// durationFromOutput() and readFrameSize() read.
-QString probeOutput(const QString &path, const QString &program);
-/// The same, read from collected output.
-QString durationFromOutput(const QString &output);
-
-/// Frame size of the first video stream described in collected tool output, whatever its
-/// pixel format; 0 x 0 when none is found.
-QSize readFrameSize(const QString &output);
 
 } // namespace yz

@@ -1,12 +1,15 @@
 #include "tool/tool_runner.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QWaitCondition>
 
+#include <thread>
 #include <utility>
 
 #ifdef Q_OS_WIN
@@ -269,10 +272,12 @@ struct Tracked {
     bool endedByUs = false;
     int pidfd = -1;
     bool byPid = false; // no pidfd available (old kernel): fall back to the pid
+    ToolRunGroup *group = nullptr;
 };
 
 struct Registry {
     QMutex mutex;
+    QWaitCondition changed;         // a tracked process has ended
     QHash<qint64, Tracked> running; // pid -> process
     bool shuttingDown = false;
 };
@@ -303,7 +308,8 @@ void release(Tracked &t) {
     t.pidfd = -1;
 }
 
-void endProcess(qint64 pid, const Tracked &t) {
+// Sends the signal to a tracked process (on Windows every ending is a termination).
+void signalProcess(qint64 pid, const Tracked &t, [[maybe_unused]] int signal) {
 #ifdef Q_OS_WIN
     Q_UNUSED(t)
     if (HANDLE h = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid))) {
@@ -313,16 +319,119 @@ void endProcess(qint64 pid, const Tracked &t) {
 #else
 #if defined(Q_OS_LINUX) && defined(SYS_pidfd_send_signal)
     if (t.pidfd >= 0) {
-        ::syscall(SYS_pidfd_send_signal, t.pidfd, SIGKILL, nullptr, 0);
+        ::syscall(SYS_pidfd_send_signal, t.pidfd, signal, nullptr, 0);
         return;
     }
 #endif
     if (t.byPid)
-        ::kill(static_cast<pid_t>(pid), SIGKILL);
+        ::kill(static_cast<pid_t>(pid), signal);
+#endif
+}
+
+void endProcess(qint64 pid, const Tracked &t) {
+#ifdef Q_OS_WIN
+    signalProcess(pid, t, 0);
+#else
+    signalProcess(pid, t, SIGKILL);
+#endif
+}
+
+// Asks a tool to finish: ffmpeg takes SIGTERM as "stop now", closes its output file and
+// exits, so what it wrote stays readable.
+void askToEnd(qint64 pid, const Tracked &t) {
+#ifdef Q_OS_WIN
+    signalProcess(pid, t, 0);
+#else
+    signalProcess(pid, t, SIGTERM);
 #endif
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------
+// Run groups
+
+struct ToolRunGroup::Private {
+    bool ending = false;  // guarded by the registry's mutex
+    bool reaping = false; // a reaper waits for the group's tools to end
+    std::thread reaper;
+};
+
+struct ToolRunGroupAccess {
+    static bool ending(const ToolRunGroup *group) { return group && group->d->ending; }
+};
+
+ToolRunGroup::ToolRunGroup() : d(new Private) {}
+
+ToolRunGroup::~ToolRunGroup() {
+    if (d->reaper.joinable())
+        d->reaper.join();
+    delete d;
+}
+
+void ToolRunGroup::endRuns(int graceMs) {
+    Registry &r = registry();
+    std::thread previous;
+    {
+        QMutexLocker locker(&r.mutex);
+        d->ending = true;
+        for (auto it = r.running.begin(); it != r.running.end(); ++it) {
+            if (it->group == this) {
+                it->endedByUs = true;
+                askToEnd(it.key(), it.value());
+            }
+        }
+        if (d->reaping)
+            return; // the reaper already on its way kills what is left
+        d->reaping = true;
+        previous = std::move(d->reaper);
+    }
+    if (previous.joinable())
+        previous.join();
+    // The reaper sleeps until the group's tools have ended or the grace is over, then kills
+    // what still runs.
+    d->reaper = std::thread([this, graceMs] {
+        Registry &reg = registry();
+        QDeadlineTimer deadline(graceMs);
+        QMutexLocker locker(&reg.mutex);
+        auto members = [&] {
+            int n = 0;
+            for (auto it = reg.running.cbegin(); it != reg.running.cend(); ++it)
+                n += it->group == this ? 1 : 0;
+            return n;
+        };
+        while (members() > 0 && !deadline.hasExpired())
+            reg.changed.wait(&reg.mutex, deadline);
+        for (auto it = reg.running.begin(); it != reg.running.end(); ++it) {
+            if (it->group == this) {
+                it->endedByUs = true;
+                endProcess(it.key(), it.value());
+            }
+        }
+        d->reaping = false;
+    });
+}
+
+void ToolRunGroup::reopen() {
+    if (d->reaper.joinable())
+        d->reaper.join();
+    QMutexLocker locker(&registry().mutex);
+    d->ending = false;
+}
+
+bool ToolRunGroup::ending() const {
+    QMutexLocker locker(&registry().mutex);
+    return d->ending;
+}
+
+int ToolRunGroup::runningCount() const {
+    Registry &r = registry();
+    QMutexLocker locker(&r.mutex);
+    int n = 0;
+    for (auto it = r.running.cbegin(); it != r.running.cend(); ++it)
+        n += it->group == this ? 1 : 0;
+    return n;
+}
 
 void toolProcesses::endAll() {
     Registry &r = registry();
@@ -356,6 +465,11 @@ int toolProcesses::runningCount() {
 
 ToolResult runTool(const QString &program, const ArgLine &args, const OutputHandler &handler,
                    QString *output) {
+    return runTool(program, args, handler, output, nullptr);
+}
+
+ToolResult runTool(const QString &program, const ArgLine &args, const OutputHandler &handler, QString *output,
+                   ToolRunGroup *group) {
     if (output)
         output->clear();
     ToolResult result;
@@ -372,7 +486,7 @@ ToolResult runTool(const QString &program, const ArgLine &args, const OutputHand
     Registry &r = registry();
     {
         QMutexLocker locker(&r.mutex);
-        if (r.shuttingDown) {
+        if (r.shuttingDown || ToolRunGroupAccess::ending(group)) {
             result.end = ToolResult::End::Killed;
             return result;
         }
@@ -401,7 +515,8 @@ ToolResult runTool(const QString &program, const ArgLine &args, const OutputHand
     {
         QMutexLocker locker(&r.mutex);
         Tracked &t = r.running.insert(pid, track(pid)).value();
-        if (r.shuttingDown) {
+        t.group = group;
+        if (r.shuttingDown || ToolRunGroupAccess::ending(group)) {
             t.endedByUs = true;
             endProcess(pid, t);
         }
@@ -438,10 +553,11 @@ ToolResult runTool(const QString &program, const ArgLine &args, const OutputHand
         Tracked t = r.running.take(pid);
         endedByUs = t.endedByUs;
         release(t);
+        r.changed.wakeAll();
     }
     // Ended by us only when our signal is what ended it; a tool that had just finished by
-    // itself keeps its own result.
-    if (endedByUs && process.exitStatus() == QProcess::CrashExit)
+    // itself keeps its own result. A tool asked to finish exits by itself, but not with success.
+    if (endedByUs && (process.exitStatus() == QProcess::CrashExit || process.exitCode() != 0))
         result.end = ToolResult::End::Killed;
     else if (process.exitStatus() == QProcess::CrashExit)
         result.end = ToolResult::End::Crashed;

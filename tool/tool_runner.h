@@ -97,6 +97,33 @@ private:
     QByteArray m_pending; // bytes of a character cut by a read boundary
 };
 
+/// The tool runs of one job, so that the job can end its own runs and no other program's
+/// or job's. Runs join a group by being started with it (runTool's last argument).
+class ToolRunGroup final {
+public:
+    ToolRunGroup();
+    /// Waits for a pending forced end (endRuns) to be carried out.
+    ~ToolRunGroup();
+    ToolRunGroup(const ToolRunGroup &) = delete;
+    ToolRunGroup &operator=(const ToolRunGroup &) = delete;
+
+    /// Asks every running tool of the group to finish now (on POSIX a SIGTERM, on which
+    /// ffmpeg stops reading and closes its output file properly), and kills those still
+    /// running after `graceMs`. From now on no run of the group starts (runTool returns
+    /// Killed at once) until reopen().
+    void endRuns(int graceMs = 3000);
+    /// Lets runs start again (a new run of the job).
+    void reopen();
+    bool ending() const;
+    /// Number of the group's tools still running.
+    int runningCount() const;
+
+private:
+    friend struct ToolRunGroupAccess;
+    struct Private;
+    Private *d;
+};
+
 /// Runs the program once with the arguments, blocking until it has ended and its output
 /// has been read to the end. Standard output and error arrive merged; the working folder
 /// is the program's folder. The handler (if any) sees every non-empty chunk right after
@@ -104,6 +131,9 @@ private:
 /// status when the program file does not exist.
 ToolResult runTool(const QString &program, const ArgLine &args, const OutputHandler &handler = {},
                    QString *output = nullptr);
+/// The same as a run of `group` (see ToolRunGroup).
+ToolResult runTool(const QString &program, const ArgLine &args, const OutputHandler &handler, QString *output,
+                   ToolRunGroup *group);
 /// The same with a command line given as text (split by the Windows rules).
 ToolResult runTool(const QString &program, const QString &argumentLine, const OutputHandler &handler = {},
                    QString *output = nullptr);

@@ -2,165 +2,85 @@
 
 #include "jobs/convert/convert_lines.h"
 #include "lists/video_list.h"
+#include "tool/media_probe.h"
 #include "tool/path_helpers.h"
-#include "tool/progress_monitor.h"
 #include "tool/run_directory.h"
-#include "tool/tool_runner.h"
 
 #include <QFileInfo>
-#include <QThread>
 
 namespace yz {
 
-ConvertJob::ConvertJob(VideoList *list, QObject *parent) : QObject(parent), m_list(list) {}
+ConvertJob::ConvertJob(VideoList *list, QObject *parent) : BatchJob(parent), m_list(list) {}
 
 ConvertJob::~ConvertJob() {
-    requestStop();
-    wait();
-}
-
-ConvertJob::State ConvertJob::state() const {
-    QMutexLocker locker(&m_stateMutex);
-    return m_state;
-}
-
-void ConvertJob::setState(State state) {
-    {
-        QMutexLocker locker(&m_stateMutex);
-        if (m_state == state)
-            return;
-        m_state = state;
-    }
-    Q_EMIT stateChanged(state);
+    finishWorker();
 }
 
 bool ConvertJob::start(const ConvertOptions &options) {
-    {
-        QMutexLocker locker(&m_stateMutex);
-        if (m_state != State::Idle || !m_list || m_list->itemCount() == 0)
-            return false;
-        m_state = State::Running;
-    }
-    // The previous worker has said it is done; only its return is left to wait for.
-    if (m_worker.joinable())
-        m_worker.join();
-    m_stopRequested = false;
-    m_abortRequested = false;
-    m_monitor.showFor(m_list->itemCount());
-    Q_EMIT stateChanged(State::Running);
-    m_worker = std::thread([this, options] { run(options); });
-    return true;
+    if (!m_list || m_list->itemCount() == 0 || state() != State::Idle)
+        return false;
+    m_options = options;
+    return launch(m_list->itemCount());
 }
 
-void ConvertJob::requestStop() {
-    {
-        QMutexLocker locker(&m_stateMutex);
-        if (m_state != State::Running)
-            return;
-        m_stopRequested = true;
-        m_state = State::Stopping;
-    }
-    Q_EMIT stateChanged(State::Stopping);
-}
-
-void ConvertJob::abortNow() {
-    requestStop();
-    if (state() == State::Idle)
-        return;
-    m_abortRequested = true;
-    toolProcesses::endAll();
-}
-
-void ConvertJob::wait() {
-    if (m_worker.joinable() && m_worker.get_id() != std::this_thread::get_id())
-        m_worker.join();
-}
-
-// Status writes are posted rather than waited for, so the worker never blocks on the
-// list's thread and wait() may be called there. Posted calls keep their order. Rows are
-// addressed by identity, so a row removed or moved during the run gets no stray status.
-void ConvertJob::setStatus(quint64 id, const QString &text) {
-    VideoList *list = m_list;
-    const int column = list->statusColumn();
-    if (column < 0)
-        return;
-    if (QThread::currentThread() == list->thread())
-        list->setItemTextById(id, column, text);
-    else
-        QMetaObject::invokeMethod(
-            list, [list, id, column, text] { list->setItemTextById(id, column, text); },
-            Qt::QueuedConnection);
-}
-
-void ConvertJob::addRowPaths(PathSet &taken) const {
+void ConvertJob::addRowPaths() {
     const int count = m_list->itemCount();
     for (int row = 0; row < count; ++row)
-        taken.insert(m_list->itemText(row, VideoList::PathColumn));
+        m_taken.insert(m_list->itemText(row, VideoList::PathColumn));
 }
 
-void ConvertJob::run(ConvertOptions options) {
+int ConvertJob::beginRun() {
     // The rows the list holds at the start, followed wherever they move.
-    const int count = m_list->itemCount();
-    QList<quint64> ids;
-    ids.reserve(count);
-    for (int row = 0; row < count; ++row) {
-        ids.append(m_list->itemId(row));
-        setStatus(ids.last(), QString());
-    }
-    if (!options.beside && !options.dryRun)
-        ensureFolder(options.folder);
+    m_ids = rowIds(m_list);
+    for (const quint64 id : std::as_const(m_ids))
+        postStatus(m_list, id, QString());
+    if (!m_options.beside && !m_options.dryRun)
+        ensureFolder(m_options.folder);
+    m_taken = PathSet();
+    m_pathsSeenAt = -1;
+    return static_cast<int>(m_ids.size());
+}
 
+void ConvertJob::runItem(int index, int /*count*/) {
     // Every path of the list and every planned output is kept out of the targets. The list's
     // paths are read again only when rows were added or removed meanwhile.
-    PathSet taken;
-    int pathsSeenAt = -1;
-    for (int i = 0; i < count && !m_stopRequested; ++i) {
-        const int rows = m_list->itemCount();
-        if (rows != pathsSeenAt) {
-            addRowPaths(taken);
-            pathsSeenAt = rows;
-        }
-        m_monitor.startItem(i + 1, rows);
-        const int row = m_list->indexOfId(ids.at(i));
-        if (row >= 0) // else removed while the job ran
-            convertRow(ids.at(i), row, options, taken);
+    const int rows = m_list->itemCount();
+    if (rows != m_pathsSeenAt) {
+        addRowPaths();
+        m_pathsSeenAt = rows;
     }
-
-    m_monitor.hide();
-    setState(State::Idle);
-    Q_EMIT finished();
-}
-
-void ConvertJob::convertRow(quint64 id, int row, const ConvertOptions &options, PathSet &taken) {
+    const quint64 id = m_ids.at(index);
+    const int row = m_list->indexOfId(id);
+    if (row < 0) // removed while the job ran
+        return;
     const QString source = m_list->itemText(row, VideoList::PathColumn);
     if (source.isEmpty())
         return;
+    const ConvertOptions &options = m_options;
     // Two sources of the same name (from different folders) would meet in one target;
     // the second one gets its own name instead of replacing the first one's output.
-    const QString target = convertTarget(source, options, taken);
-    taken.insert(target);
+    const QString target = convertTarget(source, options, m_taken);
+    m_taken.insert(target);
     const QString program = toolPath();
 
-    setStatus(id, convertStatus::Converting);
-    if (QThread::currentThread() != m_list->thread())
-        QMetaObject::invokeMethod(
-            m_list, [list = m_list, row] { list->ensureVisible(row); }, Qt::QueuedConnection);
+    postStatus(m_list, id, convertStatus::Converting);
+    postEnsureVisible(m_list, id);
     Q_EMIT itemStarted(row, source, target);
 
     if (options.dryRun) {
         Q_EMIT commandPlanned(row, program, convertLine(source, options.format, target).text());
-        setStatus(id, QString());
+        postStatus(m_list, id, QString());
         return;
     }
 
     // The probe's stream list also tells whether the stream copy may use the AAC header
-    // filter: ffmpeg refuses it for other audio (Opus, MP3, Vorbis, AC-3 ...).
+    // filter: ffmpeg refuses it for other audio (Opus, MP3, Vorbis, AC-3, AAC-LATM ...).
     const QString probe = probeOutput(source, program);
-    m_monitor.setTotalDuration(durationFromOutput(probe));
+    monitor()->setTotalDuration(durationFromOutput(probe));
     const bool aacHeaderFilter = !hasNonAacAudio(probe);
-    m_monitor.setLastStatus(convertStatus::Converting);
-    if (m_abortRequested) {
-        setStatus(id, QString());
+    monitor()->setLastStatus(convertStatus::Converting);
+    if (abortRequested()) {
+        postStatus(m_list, id, QString());
         return;
     }
 
@@ -169,15 +89,14 @@ void ConvertJob::convertRow(quint64 id, int row, const ConvertOptions &options, 
     const QString partial = temporaryOutput(target);
     QString failure;
     const OutputHandler handler = [this, &failure](const ToolReport &report) {
-        m_monitor.reportProgress(report);
+        monitor()->reportProgress(report);
         if (report.status == status::IoError || report.status == status::NoSuchFile)
             failure = report.status;
     };
     const ToolResult result =
-        runTool(program, convertLine(source, options.format, partial, aacHeaderFilter), handler);
+        run(program, convertLine(source, options.format, partial, aacHeaderFilter), handler);
 
-    const QFileInfo made(partial);
-    const bool ok = result.succeeded() && made.isFile() && made.size() > 0 && replaceFile(partial, target);
+    const bool ok = result.succeeded() && outputWritten(partial) && replaceFile(partial, target);
     QString status;
     if (ok) {
         status = status::Done;
@@ -192,11 +111,11 @@ void ConvertJob::convertRow(quint64 id, int row, const ConvertOptions &options, 
         else
             status = convertStatus::Failed;
     }
-    m_monitor.setLastStatus(status);
-    setStatus(id, status);
+    monitor()->setLastStatus(status);
+    postStatus(m_list, id, status);
     if (ok && options.deleteSources)
         removeFile(source);
-    Q_EMIT itemFinished(row, status, ok ? target : QString());
+    Q_EMIT itemFinished(row, status, ok ? target : QString(), source);
 }
 
 } // namespace yz

@@ -2,19 +2,6 @@
 
 #include "tool/path_helpers.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
-#include <atomic>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
-#include <cstdio>
-#endif
-
 namespace yz {
 
 namespace {
@@ -27,10 +14,6 @@ QString inFolder(const QString &folder, const QString &name) {
         return folder + name;
     const bool windowsStyle = folder.contains(u'\\') && !folder.contains(u'/');
     return folder + (windowsStyle ? u'\\' : u'/') + name;
-}
-
-QString normalised(const QString &path) {
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
 } // namespace
@@ -71,19 +54,6 @@ ArgLine streamCopyLine(const QString &source, const QString &output, bool aacHea
         .path(shortForm(output));
 }
 
-bool hasNonAacAudio(const QString &probeOutput) {
-    const QString marker = QStringLiteral("Audio: ");
-    for (qsizetype at = probeOutput.indexOf(marker); at >= 0; at = probeOutput.indexOf(marker, at + 1)) {
-        qsizetype end = at + marker.size();
-        while (end < probeOutput.size() && probeOutput.at(end).isLetterOrNumber())
-            ++end;
-        const QString codec = probeOutput.mid(at + marker.size(), end - at - marker.size());
-        if (codec != QLatin1String("aac"))
-            return true;
-    }
-    return false;
-}
-
 ArgLine convertLine(const QString &source, const QString &format, const QString &output,
                     bool aacHeaderFilter) {
     switch (convertLineKind(source, format)) {
@@ -114,73 +84,6 @@ QString convertTarget(const QString &source, const ConvertOptions &options, cons
     for (const QString &path : taken)
         set.insert(path);
     return convertTarget(source, options, set);
-}
-
-QString temporaryOutput(const QString &target) {
-    static std::atomic<int> counter{0};
-    const QString ext = fileExtension(target);
-    const QString stem = target.left(target.size() - ext.size());
-    const QString pid = QString::number(QCoreApplication::applicationPid());
-    while (true) {
-        const QString candidate =
-            stem + QStringLiteral(".part") + pid + u'-' + QString::number(++counter) + ext;
-        if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink())
-            return candidate;
-    }
-}
-
-namespace {
-
-QString placeKey(const QString &path) {
-#ifdef Q_OS_WIN
-    return normalised(path).toLower();
-#else
-    return normalised(path);
-#endif
-}
-
-} // namespace
-
-void PathSet::insert(const QString &path) {
-    if (path.isEmpty())
-        return;
-    const QString key = placeKey(path);
-    if (m_places.contains(key))
-        return;
-    m_places.insert(key);
-    const QFileInfo info(path);
-    if (info.exists())
-        m_files.insert(info.canonicalFilePath());
-}
-
-bool PathSet::contains(const QString &path) const {
-    if (m_places.contains(placeKey(path)))
-        return true;
-    const QFileInfo info(path);
-    return info.exists() && m_files.contains(info.canonicalFilePath());
-}
-
-bool samePath(const QString &a, const QString &b) {
-    const QFileInfo fa(a);
-    const QFileInfo fb(b);
-    if (fa.exists() && fb.exists())
-        return fa.canonicalFilePath() == fb.canonicalFilePath();
-#ifdef Q_OS_WIN
-    return normalised(a).compare(normalised(b), Qt::CaseInsensitive) == 0;
-#else
-    return normalised(a) == normalised(b);
-#endif
-}
-
-bool replaceFile(const QString &from, const QString &to) {
-#ifdef Q_OS_WIN
-    const QString f = QDir::toNativeSeparators(from);
-    const QString t = QDir::toNativeSeparators(to);
-    return MoveFileExW(reinterpret_cast<LPCWSTR>(f.utf16()), reinterpret_cast<LPCWSTR>(t.utf16()),
-                       MOVEFILE_REPLACE_EXISTING) != 0;
-#else
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-#endif
 }
 
 } // namespace yz

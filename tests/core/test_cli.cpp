@@ -48,7 +48,7 @@ CliRun runCli(const QStringList &args, const RunDir &run) {
 }
 
 QStringList filesIn(const QString &folder) {
-    return QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // Starts the CLI in a process group of its own, as a shell starts a foreground job, so a

@@ -227,7 +227,7 @@ void TestConvertController::shutDownEndsTheRunningTool() {
     page.controller->shutDown();
     QVERIFY(timer.elapsed() < 5000);
     QCOMPARE(toolProcesses::runningCount(), 0);
-    QCOMPARE(QDir(run.path() + "/out").entryList(QDir::Files), QStringList());
+    QCOMPARE(QDir(run.path() + "/out").entryList(QDir::Files | QDir::Hidden), QStringList());
     QVERIFY(QFile::exists(clip));
 }
 

@@ -1,0 +1,138 @@
+#include "jobs/frame/batch_job.h"
+
+#include "lists/video_list.h"
+
+#include <QThread>
+
+namespace yz {
+
+BatchJob::BatchJob(QObject *parent) : QObject(parent) {}
+
+BatchJob::~BatchJob() {
+    // Subclasses have joined the worker already; this only guards against one that forgot.
+    finishWorker();
+}
+
+BatchJob::State BatchJob::state() const {
+    QMutexLocker locker(&m_stateMutex);
+    return m_state;
+}
+
+void BatchJob::setState(State state) {
+    {
+        QMutexLocker locker(&m_stateMutex);
+        if (m_state == state)
+            return;
+        m_state = state;
+    }
+    Q_EMIT stateChanged(state);
+}
+
+bool BatchJob::launch(int items) {
+    {
+        QMutexLocker locker(&m_stateMutex);
+        if (m_state != State::Idle)
+            return false;
+        m_state = State::Running;
+    }
+    // The previous worker has said it is done; only its return is left to wait for.
+    if (m_worker.joinable())
+        m_worker.join();
+    m_stopRequested = false;
+    m_abortRequested = false;
+    m_runs.reopen();
+    m_monitor.showFor(items);
+    Q_EMIT stateChanged(State::Running);
+    m_worker = std::thread([this] { work(); });
+    return true;
+}
+
+void BatchJob::work() {
+    const int count = beginRun();
+    for (int i = 0; i < count && !m_stopRequested; ++i) {
+        m_monitor.startItem(i + 1, count);
+        runItem(i, count);
+    }
+    endRun();
+    m_monitor.hide();
+    setState(State::Idle);
+    Q_EMIT finished();
+}
+
+void BatchJob::requestStop() {
+    {
+        QMutexLocker locker(&m_stateMutex);
+        if (m_state != State::Running)
+            return;
+        m_stopRequested = true;
+        m_state = State::Stopping;
+    }
+    Q_EMIT stateChanged(State::Stopping);
+}
+
+void BatchJob::abortNow() {
+    requestStop();
+    if (state() == State::Idle)
+        return;
+    m_abortRequested = true;
+    m_runs.endRuns();
+}
+
+void BatchJob::wait() {
+    if (m_worker.joinable() && m_worker.get_id() != std::this_thread::get_id())
+        m_worker.join();
+}
+
+void BatchJob::finishWorker() {
+    requestStop();
+    wait();
+}
+
+ToolResult BatchJob::run(const QString &program, const ArgLine &args, const OutputHandler &handler,
+                         QString *output) {
+    return runTool(program, args, handler, output, &m_runs);
+}
+
+// Status writes are posted rather than waited for, so the worker never blocks on the
+// list's thread and wait() may be called there. Posted calls keep their order. Rows are
+// addressed by identity, so a row removed or moved during the run gets no stray status.
+void BatchJob::postStatus(VideoList *list, quint64 id, const QString &text) {
+    if (!list)
+        return;
+    const int column = list->statusColumn();
+    if (column < 0)
+        return;
+    if (QThread::currentThread() == list->thread())
+        list->setItemTextById(id, column, text);
+    else
+        QMetaObject::invokeMethod(
+            list, [list, id, column, text] { list->setItemTextById(id, column, text); },
+            Qt::QueuedConnection);
+}
+
+void BatchJob::postEnsureVisible(VideoList *list, quint64 id) {
+    if (!list)
+        return;
+    auto show = [list, id] {
+        const int row = list->indexOfId(id);
+        if (row >= 0)
+            list->ensureVisible(row);
+    };
+    if (QThread::currentThread() == list->thread())
+        show();
+    else
+        QMetaObject::invokeMethod(list, show, Qt::QueuedConnection);
+}
+
+QList<quint64> BatchJob::rowIds(const VideoList *list) {
+    QList<quint64> ids;
+    if (!list)
+        return ids;
+    const int count = list->itemCount();
+    ids.reserve(count);
+    for (int row = 0; row < count; ++row)
+        ids.append(list->itemId(row));
+    return ids;
+}
+
+} // namespace yz

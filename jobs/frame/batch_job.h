@@ -1,0 +1,113 @@
+#pragma once
+
+#include "tool/progress_monitor.h"
+#include "tool/tool_runner.h"
+
+#include <QList>
+#include <QMutex>
+#include <QObject>
+
+#include <atomic>
+#include <thread>
+
+namespace yz {
+
+class VideoList;
+
+/// What the three batch jobs share: a worker thread that walks a number of items one after
+/// another, the states Idle / Running / Stopping, a stop request read between items, a
+/// "stop now" that ends only this job's tool runs, the job's own progress monitor and the
+/// signals the window and the command line follow. A job writes only its item work: it
+/// decides how many items a run has (beginRun), does one item (runItem) and tidies up
+/// (endRun); the frame does the rest.
+///
+/// Knows nothing of the window: signals are emitted on the worker thread and reach the
+/// receivers queued.
+class BatchJob : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BatchJob)
+
+public:
+    enum class State { Idle, Running, Stopping };
+    Q_ENUM(State)
+
+    explicit BatchJob(QObject *parent = nullptr);
+    /// Subclasses must call finishWorker() in their destructor, before their members go.
+    ~BatchJob() override;
+
+    /// The job's own monitor; the window's progress area shows its signals.
+    ProgressMonitor *monitor() { return &m_monitor; }
+    State state() const;
+
+    /// Stops after the item being worked on; no further item starts. Other jobs are not
+    /// affected.
+    void requestStop();
+    /// Stops at once: asks this job's running tool to finish (it closes its file), kills it
+    /// after a short grace, and starts no further tool run. Other jobs' runs go on.
+    void abortNow();
+    /// Blocks until the worker has ended (returns at once when none runs). Safe on the
+    /// lists' thread: the worker never waits for that thread.
+    void wait();
+
+    bool stopRequested() const { return m_stopRequested; }
+    bool abortRequested() const { return m_abortRequested; }
+
+Q_SIGNALS:
+    void stateChanged(yz::BatchJob::State state);
+    /// Item `item` (0-based; a list row for conversion and clipping, a pair for merging) is
+    /// being made from `source` into `target`.
+    void itemStarted(int item, const QString &source, const QString &target);
+    /// Item `item` ended with `status`; `output` is the file written, empty on failure;
+    /// `source` names what it was made from.
+    void itemFinished(int item, const QString &status, const QString &output, const QString &source);
+    /// Dry run: the program and argument line that item `item` would run.
+    void commandPlanned(int item, const QString &program, const QString &argumentLine);
+    void finished();
+
+protected:
+    /// Starts a run on the worker: beginRun(), then runItem() for each item until the count
+    /// is reached or a stop is asked, then endRun(). Returns false (doing nothing) while a
+    /// run is under way. The monitor is shown for `items` (the count a run announces; the
+    /// run's real count is beginRun's).
+    bool launch(int items);
+
+    /// On the worker: prepares the run and gives its number of items (0 ends it at once).
+    virtual int beginRun() = 0;
+    /// On the worker: does item `index` (0-based) of `count`. The monitor's item counter
+    /// has already moved to it.
+    virtual void runItem(int index, int count) = 0;
+    /// On the worker, after the last item or a stop: clean-up.
+    virtual void endRun() {}
+
+    /// Runs the tool as runTool() does, as a run of this job: abortNow() ends it, and once
+    /// an abort was asked no further run starts (the result then reads Killed).
+    ToolResult run(const QString &program, const ArgLine &args, const OutputHandler &handler = {},
+                   QString *output = nullptr);
+
+    /// Writes a status into the list's status column of the row with identity `id`, posted
+    /// to the list's thread, so the worker never blocks on it; nothing happens when the row
+    /// is gone.
+    static void postStatus(VideoList *list, quint64 id, const QString &text);
+    /// Scrolls the list to the row with identity `id` (posted as postStatus()).
+    static void postEnsureVisible(VideoList *list, quint64 id);
+    /// The identities of the rows the list holds now, in order.
+    static QList<quint64> rowIds(const VideoList *list);
+
+    /// Joins the worker; every subclass destructor calls it, so that no item work runs on a
+    /// half-destroyed object.
+    void finishWorker();
+
+private:
+    void work();
+    void setState(State state);
+
+    ProgressMonitor m_monitor;
+    ToolRunGroup m_runs;
+    std::thread m_worker;
+    std::atomic_bool m_stopRequested{false};
+    std::atomic_bool m_abortRequested{false};
+    mutable QMutex m_stateMutex;
+    State m_state = State::Idle;
+};
+
+} // namespace yz
