@@ -1,0 +1,449 @@
+#include "cli/clip_command.h"
+
+#include "cli/commands.h"
+#include "cli/console.h"
+#include "cli/interrupts.h"
+#include "jobs/clip/clip_checks.h"
+#include "jobs/clip/clip_job.h"
+#include "jobs/clip/clip_lines.h"
+#include "jobs/clip/clip_settings.h"
+#include "jobs/clip/font_list.h"
+#include "lists/video_list.h"
+#include "tool/media_probe.h"
+#include "tool/path_helpers.h"
+#include "tool/run_directory.h"
+#include "tool/settings_file.h"
+#include "tool/settings_keys.h"
+#include "tool/tool_runner.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+
+namespace yz::cli {
+
+namespace {
+
+const QStringList kFormats = {QStringLiteral("mp4"), QStringLiteral("flv"), QStringLiteral("mov"),
+                              QStringLiteral("mkv"), QStringLiteral("ts"),  QStringLiteral("wmv")};
+
+/// What the command line asks for.
+struct ClipRequest {
+    ClipOptions options;
+    QStringList paths;
+    QString font; ///< --font as given
+    bool help = false;
+};
+
+QString absolute(const QString &path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// "FILE,X,Y": the file may hold commas itself, so the numbers are taken from the end.
+bool splitWatermark(const QString &value, QString *file, QString *x, QString *y) {
+    static const QRegularExpression tail(QStringLiteral("^(.*),([^,]*),([^,]*)$"));
+    const QRegularExpressionMatch m = tail.match(value);
+    if (m.hasMatch() && readInteger(m.captured(2).trimmed()) && readInteger(m.captured(3).trimmed())) {
+        *file = m.captured(1);
+        *x = m.captured(2).trimmed();
+        *y = m.captured(3).trimmed();
+    } else {
+        *file = value;
+    }
+    return !file->isEmpty();
+}
+
+// "TOP,BOTTOM": when the names hold commas themselves, the split where both files exist wins.
+bool splitPair(const QString &value, QString *first, QString *second) {
+    const QStringList parts = value.split(u',');
+    if (parts.size() == 2) {
+        *first = parts.at(0);
+        *second = parts.at(1);
+        return !first->isEmpty() && !second->isEmpty();
+    }
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QString a = parts.mid(0, i).join(u',');
+        const QString b = parts.mid(i).join(u',');
+        if (QFileInfo(a).isFile() && QFileInfo(b).isFile()) {
+            *first = a;
+            *second = b;
+            return true;
+        }
+    }
+    return false;
+}
+
+// "RRGGBB" (a leading "#" allowed) as the colour value with red in the lowest byte.
+std::optional<quint32> readColour(QString text) {
+    if (text.startsWith(u'#'))
+        text.remove(0, 1);
+    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{6}$"));
+    if (!hex.match(text).hasMatch())
+        return std::nullopt;
+    const quint32 rgb = text.toUInt(nullptr, 16);
+    return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+}
+
+/// Reads the arguments; returns an error text, empty when they are usable.
+QString parse(const QStringList &arguments, ClipRequest &request) {
+    ClipOptions &o = request.options;
+    // The saved options are the base that the options given here override, wherever
+    // --from-settings stands.
+    if (arguments.contains(QStringLiteral("--from-settings")))
+        o = readClipOptions(SettingsFile::standard());
+    o.format = QStringLiteral("mp4");
+    o.folder = readSetting(settingKeys::outputFolder(settingSections::Clip));
+    o.dryRun = false;
+
+    bool subtitleStyleGiven = false;
+    int rotationsGiven = 0;
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &arg = arguments.at(i);
+        if (optionsEnded || !arg.startsWith(u'-') || arg == QLatin1String("-")) {
+            request.paths.append(arg);
+            continue;
+        }
+        if (arg == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            request.help = true;
+            return {};
+        }
+        QString name = arg;
+        QString value;
+        bool inlineValue = false;
+        if (const qsizetype eq = arg.indexOf(u'='); eq > 0) {
+            name = arg.left(eq);
+            value = arg.mid(eq + 1);
+            inlineValue = true;
+        }
+        const auto flag = [&](bool &field) -> QString {
+            if (inlineValue)
+                return QStringLiteral("%1 takes no value").arg(name);
+            field = true;
+            return {};
+        };
+        const std::pair<const char *, bool ClipOptions::*> flags[] = {
+            {"--sharpen", &ClipOptions::sharpen},  {"--grey", &ClipOptions::removeColour},
+            {"--mute", &ClipOptions::removeSound}, {"--flicker-halo", &ClipOptions::flickerHalo},
+            {"--hflip", &ClipOptions::hflip},      {"--vflip", &ClipOptions::vflip},
+            {"--fade-in", &ClipOptions::fadeIn},   {"--colour-cycle", &ClipOptions::colourCycle},
+            {"--halo", &ClipOptions::halo},        {"--dry-run", &ClipOptions::dryRun},
+        };
+        bool handled = false;
+        for (const auto &[flagName, field] : flags) {
+            if (name == QLatin1String(flagName)) {
+                if (const QString error = flag(o.*field); !error.isEmpty())
+                    return error;
+                handled = true;
+            }
+        }
+        if (handled)
+            continue;
+        if (name == QLatin1String("--from-settings")) {
+            if (inlineValue)
+                return QStringLiteral("--from-settings takes no value");
+            continue;
+        }
+        if (name == QLatin1String("--rotate-cw") || name == QLatin1String("--rotate-ccw")) {
+            if (inlineValue)
+                return QStringLiteral("%1 takes no value").arg(name);
+            // One rotation at a time, as on the page: the one given replaces a saved one.
+            o.rotateCw = name == QLatin1String("--rotate-cw");
+            o.rotateCcw = !o.rotateCw;
+            ++rotationsGiven;
+            continue;
+        }
+
+        // Everything else takes a value.
+        if (!inlineValue) {
+            if (i + 1 >= arguments.size())
+                return QStringLiteral("%1 needs a value").arg(name);
+            value = arguments.at(++i);
+        }
+        if (name == QLatin1String("--format")) {
+            if (!kFormats.contains(value.toLower()))
+                return QStringLiteral("unknown format \"%1\": use one of %2")
+                    .arg(value, kFormats.join(QStringLiteral(", ")));
+            o.format = value.toLower();
+        } else if (name == QLatin1String("--into")) {
+            if (value.isEmpty())
+                return QStringLiteral("--into needs a folder");
+            o.folder = absolute(value);
+        } else if (name == QLatin1String("--trim-head")) {
+            o.trimHead = true;
+            o.headSeconds = value;
+        } else if (name == QLatin1String("--trim-tail")) {
+            o.trimTail = true;
+            o.tailSeconds = value;
+        } else if (name == QLatin1String("--fps")) {
+            o.frameRate = true;
+            o.fps = value;
+        } else if (name == QLatin1String("--subtitle")) {
+            o.subtitle = true;
+            o.subtitleText = value;
+        } else if (name == QLatin1String("--font")) {
+            request.font = value;
+            subtitleStyleGiven = true;
+        } else if (name == QLatin1String("--font-size")) {
+            o.fontSize = value;
+            subtitleStyleGiven = true;
+        } else if (name == QLatin1String("--colour")) {
+            const std::optional<quint32> colour = readColour(value);
+            if (!colour)
+                return QStringLiteral("--colour needs six hexadecimal digits RRGGBB, not \"%1\"").arg(value);
+            o.colour = *colour;
+            subtitleStyleGiven = true;
+        } else if (name == QLatin1String("--direction")) {
+            if (value == QLatin1String("left"))
+                o.direction = QStringLiteral("向左");
+            else if (value == QLatin1String("right"))
+                o.direction = QStringLiteral("向右");
+            else
+                return QStringLiteral("--direction is left or right, not \"%1\"").arg(value);
+            subtitleStyleGiven = true;
+        } else if (name == QLatin1String("--shadow")) {
+            o.shadow = value;
+            subtitleStyleGiven = true;
+        } else if (name == QLatin1String("--bottom")) {
+            o.bottom = value;
+            subtitleStyleGiven = true;
+        } else if (name == QLatin1String("--speed")) {
+            o.speed = value;
+            subtitleStyleGiven = true;
+        } else if (name == QLatin1String("--audio")) {
+            if (value.isEmpty())
+                return QStringLiteral("--audio needs a file");
+            o.mergeAudio = true;
+            o.audioPath = absolute(value);
+        } else if (name == QLatin1String("--delogo")) {
+            const QStringList parts = value.split(u',');
+            if (parts.size() != 4)
+                return QStringLiteral("--delogo needs X,Y,W,H, not \"%1\"").arg(value);
+            o.delogo = true;
+            o.delogoX = parts.at(0);
+            o.delogoY = parts.at(1);
+            o.delogoWidth = parts.at(2);
+            o.delogoHeight = parts.at(3);
+        } else if (name == QLatin1String("--watermark")) {
+            QString file;
+            if (!splitWatermark(value, &file, &o.watermarkX, &o.watermarkY))
+                return QStringLiteral("--watermark needs FILE or FILE,X,Y");
+            o.watermark = true;
+            o.watermarkPath = absolute(file);
+        } else if (name == QLatin1String("--top-bottom")) {
+            QString top;
+            QString bottom;
+            if (!splitPair(value, &top, &bottom))
+                return QStringLiteral("--top-bottom needs TOP,BOTTOM (two image files), not \"%1\"")
+                    .arg(value);
+            o.topBottom = true;
+            o.topImage = absolute(top);
+            o.bottomImage = absolute(bottom);
+        } else if (name == QLatin1String("--resize")) {
+            const QStringList parts = value.split(u',');
+            if (parts.size() != 2 && parts.size() != 3)
+                return QStringLiteral("--resize needs W,H or W,H,RATIO, not \"%1\"").arg(value);
+            o.resize = true;
+            o.width = parts.at(0);
+            o.height = parts.at(1);
+            if (parts.size() == 3)
+                o.ratio = parts.at(2);
+        } else if (name == QLatin1String("--blur-border")) {
+            o.blurBorder = true;
+            o.blurPercent = value;
+        } else {
+            return QStringLiteral("unknown option \"%1\" for clip").arg(arg);
+        }
+    }
+    if (rotationsGiven > 1)
+        return QStringLiteral("--rotate-cw and --rotate-ccw exclude each other");
+    if (subtitleStyleGiven && !o.subtitle)
+        return QStringLiteral("--font, --font-size, --colour, --direction, --shadow, --bottom and --speed "
+                              "shape the subtitle: give --subtitle TEXT too");
+    if (request.paths.isEmpty())
+        return QStringLiteral("clip needs at least one file or folder");
+    return {};
+}
+
+/// Gives the subtitle its font file: --font as a file, or the first font whose entry begins
+/// with --font (or with the saved font name); the first font of all when the saved one is
+/// not there. Returns an error text for a --font that names no font.
+QString resolveFont(ClipRequest &request) {
+    ClipOptions &o = request.options;
+    if (!o.subtitle)
+        return {};
+    if (!request.font.isEmpty() && QFileInfo(request.font).isFile()) {
+        o.fontFile = absolute(request.font);
+        return {};
+    }
+    const QList<FontEntry> fonts = listFonts();
+    const QString wanted = request.font.isEmpty() ? o.fontEntry : request.font;
+    int index = findFontEntry(fonts, wanted);
+    if (index < 0 && !request.font.isEmpty())
+        return QStringLiteral("no font file or font name beginning with \"%1\"").arg(request.font);
+    if (index < 0 && !fonts.isEmpty())
+        index = 0;
+    if (index >= 0) {
+        o.fontEntry = fonts.at(index).entry;
+        o.fontFile = fonts.at(index).file;
+    }
+    return {};
+}
+
+bool provideTool(Console &console) {
+    if (linkToolFromSystemPath())
+        return true;
+    console.printMessage(QStringLiteral("yanzhou-cli: ffmpeg not found: there is no program at %1 and no "
+                                        "ffmpeg on the PATH. Install ffmpeg (for instance \"apt install "
+                                        "ffmpeg\") or put it at that path.")
+                             .arg(QDir::toNativeSeparators(toolPath())));
+    return false;
+}
+
+int usageError(Console &console, const QString &message) {
+    console.printMessage(QStringLiteral("yanzhou-cli: ") + message +
+                         QStringLiteral("\nTry \"yanzhou-cli --help\"."));
+    return 2;
+}
+
+} // namespace
+
+QString clipHelpText() {
+    return QStringLiteral(
+        "clip     Sends every video through the chosen edits, one ffmpeg run per edit, and\n"
+        "         saves it in one format, the same way the window's clip page does.\n"
+        "  yanzhou-cli clip [--format FORMAT] [--into DIR] [--from-settings] [EDITS] [--dry-run] PATH...\n"
+        "  --format FORMAT     mp4 (default), flv, mov, mkv, ts or wmv\n"
+        "  --into DIR          write the outputs into DIR as NAME.FORMAT (DIR is created); default:\n"
+        "                      the clip page's output folder\n"
+        "  --from-settings     start from the clip page's saved options; edits given here are added\n"
+        "                      and their values replace the saved ones\n"
+        "  --dry-run           print every ffmpeg command of every video instead of running it\n"
+        "  Edits, run in this order:\n"
+        "  --trim-head S       cut S seconds at the start\n"
+        "  --trim-tail S       cut S seconds at the end\n"
+        "  --fps R             frame rate R (also given to the save)\n"
+        "  --sharpen --grey --mute --flicker-halo --hflip --vflip --rotate-cw | --rotate-ccw\n"
+        "  --fade-in --colour-cycle --halo\n"
+        "  --subtitle TEXT     a line of text scrolling across the bottom, drawn exactly as given;\n"
+        "                      shaped by --font NAME|FILE (a font file, or the first font whose name\n"
+        "                      begins with NAME), --font-size N (35), --colour RRGGBB (FFFF00),\n"
+        "                      --direction left|right (left), --shadow N (0), --bottom N (30),\n"
+        "                      --speed N pixels per frame (2)\n"
+        "  --audio FILE        mix FILE 10 dB lower into the sound; with --mute it becomes the sound\n"
+        "  --delogo X,Y,W,H    blur away a logo in that box\n"
+        "  --watermark FILE[,X,Y]  lay an image (a GIF animates) at X,Y (10,10)\n"
+        "  --top-bottom TOP,BOTTOM  lay one image at the top and one at the bottom\n"
+        "  --resize W,H[,RATIO]     scale to W x H with sample aspect ratio RATIO (1:1)\n"
+        "  --blur-border P     shrink the picture to P percent (80 or 80%) over a blurred copy\n"
+        "  Output lines as for convert; STATUS is >任务完成< when the output was written and\n"
+        "  ffmpeg reads it, or 失败：<step> naming the step that failed (nothing is saved then).\n"
+        "  An output never replaces one of the given videos, nor another output of the same run,\n"
+        "  nor an existing file: such a name gets \"_new\" appended.\n");
+}
+
+int runClip(const QStringList &arguments) {
+    Console console;
+    ClipRequest request;
+    if (const QString error = parse(arguments, request); !error.isEmpty())
+        return usageError(console, error);
+    if (request.help) {
+        std::fputs(clipHelpText().toUtf8().constData(), stdout);
+        return 0;
+    }
+    if (const QString error = resolveFont(request); !error.isEmpty())
+        return usageError(console, error);
+    ClipOptions &options = request.options;
+    const QString fontSize = options.fontSize;
+    const ClipStartCheck check = checkClipStart(options);
+    if (!check.passed())
+        return usageError(console, check.message);
+    if (check.fontSizeReset)
+        console.printMessage(
+            QStringLiteral("yanzhou-cli: font size \"%1\" is no number of at least 1; using 35")
+                .arg(fontSize));
+
+    if (!provideTool(console) && !options.dryRun)
+        return 1;
+    const QStringList videos = collectVideos(request.paths, console);
+    if (videos.isEmpty()) {
+        console.printMessage(QStringLiteral("yanzhou-cli: nothing to clip"));
+        return 1;
+    }
+    // The trim and the audio cut measure against each video's duration, as the list holds it.
+    QStringList durations;
+    if (options.trimHead || options.trimTail || (options.mergeAudio && options.removeSound)) {
+        for (const QString &video : videos)
+            durations.append(probeDuration(video, toolPath()));
+    }
+    VideoList list(ListKind::Clip);
+    list.appendVideos(videos, durations);
+    const int items = list.itemCount();
+
+    ClipJob job(&list);
+    int succeeded = 0;
+    int ended = 0;
+    QObject::connect(job.monitor(), &ProgressMonitor::percentChanged, &job,
+                     [&](int percent) { console.setPercent(percent); });
+    QObject::connect(&job, &BatchJob::itemStarted, &job,
+                     [&](int row, const QString &source, const QString &) {
+                         if (!options.dryRun)
+                             console.startItem(row + 1, items, fileTitle(source, true));
+                     });
+    QObject::connect(&job, &BatchJob::commandPlanned, &job,
+                     [&](int, const QString &program, const QString &line) {
+                         console.printLine(QDir::toNativeSeparators(program) + line);
+                     });
+    QObject::connect(&job, &BatchJob::itemFinished, &job,
+                     [&](int, const QString &status, const QString &output, const QString &source) {
+                         ++ended;
+                         if (!output.isEmpty())
+                             ++succeeded;
+                         if (options.dryRun && !output.isEmpty())
+                             return;
+                         console.printLine(status + u'\t' +
+                                           (output.isEmpty() ? QStringLiteral("-") : output) + u'\t' +
+                                           source);
+                     });
+    QObject::connect(&job, &BatchJob::finished, &job, [&] {
+        console.clearProgress();
+        QCoreApplication::exit(0);
+    });
+
+    // First Ctrl+C: finish the video being made, start no other. Second (or a request to
+    // end): end ffmpeg now; the job removes its unfinished output.
+    Interrupts interrupts;
+    int interruptCount = 0;
+    QObject::connect(&interrupts, &Interrupts::interrupted, &job, [&](bool terminate) {
+        ++interruptCount;
+        if (interruptCount == 1 && !terminate) {
+            console.printMessage(QStringLiteral("yanzhou-cli: stopping after the current video "
+                                                "(Ctrl+C again to stop at once)"));
+            job.requestStop();
+        } else {
+            console.printMessage(QStringLiteral("yanzhou-cli: stopping now"));
+            job.abortNow();
+        }
+    });
+
+    if (!job.start(options))
+        return 1;
+    QCoreApplication::exec();
+    job.wait();
+
+    if (ended < items)
+        console.printMessage(
+            QStringLiteral("yanzhou-cli: stopped; %1 of %2 videos not made").arg(items - ended).arg(items));
+    return succeeded == items ? 0 : 1;
+}
+
+} // namespace yz::cli

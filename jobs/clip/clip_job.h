@@ -1,0 +1,74 @@
+#pragma once
+
+#include "jobs/clip/clip_options.h"
+#include "jobs/frame/batch_job.h"
+#include "tool/output_safety.h"
+
+#include <QList>
+#include <QString>
+
+namespace yz {
+
+class VideoList;
+
+/// Sends every video of the clip list through the chosen edits, one tool run per edit, and
+/// saves the result in the chosen container. Each row is remuxed into a work file of the
+/// folder v_tempx; every edit reads the row's current work file and writes the other one;
+/// the save copies the current one to the target.
+///
+/// The options are taken once, at start, and hold for the whole run. Every run is examined:
+/// a row whose run failed stops there with "失败：" + the status text of that step, nothing is
+/// saved for it, and the next row goes on. ">任务完成<" means the output exists and the tool
+/// reads it. A target never replaces a source of the list nor another row's output; it is
+/// written under a temporary name and put in place only after that check.
+class ClipJob final : public BatchJob {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ClipJob)
+
+public:
+    /// The list must outlive every run of the job.
+    explicit ClipJob(VideoList *list, QObject *parent = nullptr);
+    ~ClipJob() override;
+
+    VideoList *list() const { return m_list; }
+
+    /// Starts a run over the rows the list holds now. Returns false (doing nothing) while a
+    /// run is under way or when the list is empty.
+    bool start(const ClipOptions &options);
+
+    /// The work folder of the clip job (under the run directory).
+    static QString workFolderPath();
+
+    /// The status of a row whose step failed: "失败：" + the step's status text.
+    static QString failedStatus(const QString &step);
+    static QString doneStatus() { return QStringLiteral(">任务完成<"); }
+    /// The status of a row whose tool was ended by a stop.
+    static QString stoppedStatus() { return QStringLiteral("已停止"); }
+
+private:
+    struct Row;
+
+    int beginRun() override;
+    void runItem(int index, int count) override;
+    void endRun() override;
+
+    /// Runs one line whose result is the file `output` (removed first, so that only this run
+    /// can have written it). In a dry run the line is reported instead.
+    bool step(int index, const ArgLine &line, const QString &output, QString *collected = nullptr);
+    bool runEdit(Row &row, int edit);
+    void setStatus(quint64 id, const QString &text);
+    QString failure(const QString &step) const;
+
+    VideoList *const m_list;
+    ClipOptions m_options;
+    QString m_program;
+    QString m_workFolder;
+    QList<quint64> m_ids;
+    PathSet m_taken;
+    QString m_problem;    // a reason no row can be made, shown as each row's status
+    QString m_fontName;   // the font's name in the tool's folder
+    QString m_copiedFont; // the font file this run put into the tool's folder, removed at the end
+    bool m_toolMissing = false;
+};
+
+} // namespace yz
