@@ -64,8 +64,12 @@ void collectInto(const QString &folder, QStringList &result, QSet<QString> &visi
 
 bool isVideoFile(const QString &name) {
     static const QStringList extensions = QStringLiteral(".mp4,.flv,.mov,.mkv,.wmv,.ts,.avi").split(u',');
+    // Cameras and phones write .MP4 and .MOV: the case of an extension does not matter. A
+    // name that starts with a dot is hidden, as are the jobs' unfinished outputs.
+    if (fileTitle(name, true).startsWith(u'.'))
+        return false;
     const QString ext = fileExtension(name);
-    return !ext.isEmpty() && extensions.contains(ext, Qt::CaseSensitive);
+    return !ext.isEmpty() && extensions.contains(ext, Qt::CaseInsensitive);
 }
 
 bool hasSubfolder(const QString &folder) {

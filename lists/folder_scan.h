@@ -15,8 +15,8 @@
 // what it has so far, once *stop becomes true.
 namespace yz {
 
-/// True when the name's extension is one of .mp4 .flv .mov .mkv .wmv .ts .avi, compared
-/// case-sensitively (".MP4" does not count).
+/// True when the name's extension is one of .mp4 .flv .mov .mkv .wmv .ts .avi, in any case
+/// (".MP4" counts), and the name does not start with a dot (hidden files, unfinished outputs).
 bool isVideoFile(const QString &name);
 
 /// True when the folder holds at least one subfolder.

@@ -37,8 +37,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("video");
         for (const char *ext : {"mp4", "flv", "mov", "mkv", "wmv", "ts", "avi"})
             QTest::newRow(ext) << QStringLiteral("clip.") + QLatin1String(ext) << true;
-        QTest::newRow("upper case") << QStringLiteral("5.MP4") << false;
-        QTest::newRow("mixed case") << QStringLiteral("a.Mkv") << false;
+        QTest::newRow("upper case") << QStringLiteral("5.MP4") << true;
+        QTest::newRow("mixed case") << QStringLiteral("a.Mkv") << true;
+        QTest::newRow("unfinished output") << QStringLiteral("/out/.clip.part123-1.mp4") << false;
         QTest::newRow("partial download") << QStringLiteral("movie.mp4.part") << false;
         QTest::newRow("two dots") << QStringLiteral("movie.backup.mp4") << true;
         QTest::newRow("text") << QStringLiteral("x.txt") << false;
@@ -63,7 +64,7 @@ private Q_SLOTS:
 
         QCOMPARE(relativeTo(m, collectSubfolders(m)), QStringList({"A", "B", "A/C", "B/D", "B/D/E"}));
         QCOMPARE(relativeTo(m, findVideoFiles(m)),
-                 QStringList({"A/2.avi", "B/4.mp4", "A/C/3.ts", "B/D/E/9.mkv", "1.mp4"}));
+                 QStringList({"A/2.avi", "B/4.mp4", "B/5.MP4", "A/C/3.ts", "B/D/E/9.mkv", "1.mp4"}));
 
         // A chosen folder named .cache is scanned itself; only its dot-subfolders are skipped.
         touch(m, QStringLiteral(".cache/sub/10.ts"));
