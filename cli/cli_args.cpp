@@ -1,5 +1,7 @@
 #include "cli/cli_args.h"
 
+#include "cli/clip_command.h"
+
 namespace yz::cli {
 
 namespace {
@@ -18,11 +20,16 @@ bool isHelp(const QString &arg) {
 } // namespace
 
 QString helpText() {
+    return convertHelpText() + u'\n' + clipHelpText();
+}
+
+QString convertHelpText() {
     return QStringLiteral(
         "Usage:\n"
         "  yanzhou-cli convert [--format FORMAT] [--into DIR | --beside] [--delete-sources] [--dry-run] "
         "PATH...\n"
         "  yanzhou-cli info PATH...\n"
+        "  yanzhou-cli clip [OPTIONS] PATH...      (see below)\n"
         "  yanzhou-cli --help\n"
         "\n"
         "convert  Re-packages every video into one format with ffmpeg, one run per video, the\n"
@@ -63,7 +70,7 @@ QString helpText() {
 
 Command parseArguments(const QStringList &arguments) {
     if (arguments.isEmpty())
-        return usageError(QStringLiteral("no command given (convert or info)"));
+        return usageError(QStringLiteral("no command given (convert, clip or info)"));
     const QString &verb = arguments.first();
     if (isHelp(verb)) {
         Command c;
@@ -71,12 +78,17 @@ Command parseArguments(const QStringList &arguments) {
         return c;
     }
     Command c;
+    if (verb == QLatin1String("clip")) {
+        c.kind = Command::Kind::Clip;
+        c.rest = arguments.mid(1);
+        return c;
+    }
     if (verb == QLatin1String("convert"))
         c.kind = Command::Kind::Convert;
     else if (verb == QLatin1String("info"))
         c.kind = Command::Kind::Info;
     else
-        return usageError(QStringLiteral("unknown command \"%1\" (convert or info)").arg(verb));
+        return usageError(QStringLiteral("unknown command \"%1\" (convert, clip or info)").arg(verb));
     const bool convert = c.kind == Command::Kind::Convert;
 
     bool into = false;

@@ -5,8 +5,8 @@
 #include "jobs/convert/convert_job.h"
 #include "lists/folder_scan.h"
 #include "lists/video_list.h"
-#include "tool/path_helpers.h"
 #include "tool/media_probe.h"
+#include "tool/path_helpers.h"
 #include "tool/progress_monitor.h"
 #include "tool/run_directory.h"
 #include "tool/tool_runner.h"
@@ -137,17 +137,9 @@ int runInfo(const Command &command) {
         return 1;
     bool allRead = true;
     for (const QString &path : videos) {
-        const QString duration = probeDuration(path);
-        // The frame size as the clip job reads it: from the output of a stream-copy run
-        // (into the null muxer, and only the first second, so nothing is written).
-        QString output;
-        runTool(toolPath(),
-                ArgLine()
-                    .opts(QStringLiteral("-i"))
-                    .path(shortForm(path))
-                    .opts(QStringLiteral("-vcodec copy -t 1 -f null -")),
-                {}, &output);
-        const QSize size = readFrameSize(output);
+        const MediaInfo info = readMediaInfo(probeOutput(path, toolPath()));
+        const QString &duration = info.duration;
+        const QSize size = info.frameSize;
         if (duration.isEmpty())
             allRead = false;
         console.printLine(QStringLiteral("duration=%1 size=%2x%3 path=%4")

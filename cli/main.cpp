@@ -1,4 +1,5 @@
 #include "cli/cli_args.h"
+#include "cli/clip_command.h"
 #include "cli/commands.h"
 #include "tool/tool_runner.h"
 
@@ -25,6 +26,11 @@ int main(int argc, char *argv[]) {
         break;
     case yz::cli::Command::Kind::Info:
         status = yz::cli::runInfo(command);
+        break;
+    case yz::cli::Command::Kind::Clip:
+        status = yz::cli::runClip(command.rest);
+        break;
+    case yz::cli::Command::Kind::Merge:
         break;
     }
     // No tool process may outlive the program.
