@@ -5,6 +5,7 @@
 #include "tool/path_helpers.h"
 #include "tool/run_directory.h"
 #include "tool/settings_file.h"
+#include "tool/settings_keys.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -14,7 +15,7 @@ namespace yz {
 
 namespace {
 
-const QString settingsSection = QStringLiteral("原视频");
+const QString &settingsSection = settingSections::Lists;
 
 QStringList nativePaths(const QStringList &paths) {
     QStringList out;
@@ -71,45 +72,15 @@ ListCommands::~ListCommands() {
 }
 
 QString ListCommands::fileDialogTitle(ListKind kind) {
-    switch (kind) {
-    case ListKind::Convert:
-        return QStringLiteral("请选择要转换的视频");
-    case ListKind::Merge1:
-        return QStringLiteral("请选择要合并的原视频１");
-    case ListKind::Merge2:
-        return QStringLiteral("请选择要合并的原视频２");
-    case ListKind::Clip:
-        return QStringLiteral("请选择要剪辑的原视频１");
-    }
-    return {};
+    return listKindFacts(kind).fileDialogTitle;
 }
 
 QString ListCommands::folderDialogTitle(ListKind kind) {
-    switch (kind) {
-    case ListKind::Convert:
-        return QStringLiteral("请选择视频所在的文件夹");
-    case ListKind::Clip:
-        return QStringLiteral("请选择原视频所在的文件夹");
-    case ListKind::Merge1:
-        return QStringLiteral("请选择原视频１所在的文件夹");
-    case ListKind::Merge2:
-        return QStringLiteral("请选择原视频２所在的文件夹");
-    }
-    return {};
+    return listKindFacts(kind).folderDialogTitle;
 }
 
 QString ListCommands::settingsKey(ListKind kind) {
-    switch (kind) {
-    case ListKind::Convert:
-        return QStringLiteral("打开位置1");
-    case ListKind::Merge1:
-        return QStringLiteral("打开位置2");
-    case ListKind::Merge2:
-        return QStringLiteral("打开位置3");
-    case ListKind::Clip:
-        return QStringLiteral("打开位置4");
-    }
-    return {};
+    return settingKeys::listOpenFolder(listKindFacts(kind).number, QString()).key;
 }
 
 QString ListCommands::fileFilter() {

@@ -8,46 +8,26 @@ namespace yz {
 
 VideoList::VideoList(ListKind kind, QObject *parent)
     : QAbstractTableModel(parent), m_kind(kind), m_selection(new QItemSelectionModel(this, this)),
-      m_columns(kind == ListKind::Clip ? 4 : 3) {}
+      m_columns(static_cast<int>(listKindFacts(kind).columnTitles.size())) {}
 
 VideoList::~VideoList() {
     shutDown();
 }
 
 int VideoList::durationColumn() const {
-    return m_kind == ListKind::Convert ? -1 : 2;
+    return listKindFacts(m_kind).durationColumn;
 }
 
 int VideoList::statusColumn() const {
-    switch (m_kind) {
-    case ListKind::Convert:
-        return 2;
-    case ListKind::Clip:
-        return 3;
-    default:
-        return -1;
-    }
+    return listKindFacts(m_kind).statusColumn;
 }
 
 QStringList VideoList::columnTitles() const {
-    switch (m_kind) {
-    case ListKind::Convert:
-        return {QStringLiteral("序号"), QStringLiteral("原视频地址"), QStringLiteral("状态")};
-    case ListKind::Merge1:
-        return {QStringLiteral("序号"), QStringLiteral("原视频１的地址"), QStringLiteral("视频时长")};
-    case ListKind::Merge2:
-        return {QStringLiteral("序号"), QStringLiteral("原视频２的地址"), QStringLiteral("视频时长")};
-    case ListKind::Clip:
-        return {QStringLiteral("序号"), QStringLiteral("原视频地址"), QStringLiteral("时长"),
-                QStringLiteral("状态")};
-    }
-    return {};
+    return listKindFacts(m_kind).columnTitles;
 }
 
 QList<int> VideoList::columnWidths() const {
-    if (m_kind == ListKind::Clip)
-        return {60, 703, 100, 100};
-    return {60, 805, 100};
+    return listKindFacts(m_kind).columnWidths;
 }
 
 Qt::Alignment VideoList::columnAlignment(int column) const {

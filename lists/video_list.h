@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lists/list_kind.h"
+
 #include <QAbstractTableModel>
 #include <QMutex>
 #include <QStringList>
@@ -13,14 +15,6 @@
 class QItemSelectionModel;
 
 namespace yz {
-
-/// The four lists of source videos.
-enum class ListKind {
-    Convert, ///< the conversion list: 序号, 原视频地址, 状态
-    Merge1,  ///< first merge list: 序号, 原视频１的地址, 视频时长
-    Merge2,  ///< second merge list: 序号, 原视频２的地址, 视频时长
-    Clip,    ///< the clip list: 序号, 原视频地址, 时长, 状态
-};
 
 /// A list of source videos: rows of texts with a serial number, the source path, a
 /// duration (merge and clip lists) and a status (conversion and clip lists), and a
