@@ -1,5 +1,7 @@
 #include "app/convert_page.h"
 
+#include "jobs/convert/convert_options.h"
+
 #include "app/form_widgets.h"
 #include "app/output_row.h"
 #include "tool/settings_file.h"
@@ -32,14 +34,12 @@ ConvertPage::ConvertPage(VideoList *videoList, QWidget *parent) : QWidget(parent
     formatBox = stepBox(QStringLiteral("convertFormatBox"), QStringLiteral("第二步：选择目标媒体格式"), this);
     auto *formatLayout = new QHBoxLayout(formatBox);
     formatLayout->setSpacing(22);
-    const FormatRadios formats = yz::formatRadios(
-        1,
-        {QStringLiteral("MP4视频"), QStringLiteral("FLV视频"), QStringLiteral("MOV视频"),
-         QStringLiteral("MKV视频"), QStringLiteral("TS视频"), QStringLiteral("WMV视频"),
-         QStringLiteral("MP3音频")},
-        {QStringLiteral("mp4"), QStringLiteral("flv"), QStringLiteral("mov"), QStringLiteral("mkv"),
-         QStringLiteral("ts"), QStringLiteral("wmv"), QStringLiteral("mp3")},
-        formatBox);
+    const FormatRadios formats =
+        yz::formatRadios(1,
+                         {QStringLiteral("MP4视频"), QStringLiteral("FLV视频"), QStringLiteral("MOV视频"),
+                          QStringLiteral("MKV视频"), QStringLiteral("TS视频"), QStringLiteral("WMV视频"),
+                          QStringLiteral("MP3音频")},
+                         convertFormats(), formatBox);
     formatGroup = formats.group;
     formatRadios = formats.radios;
     for (QRadioButton *radio : formatRadios)

@@ -1,5 +1,7 @@
 #include "app/form_widgets.h"
 
+#include "jobs/frame/formats.h"
+
 #include "app/pictures.h"
 #include "app/theme.h"
 
@@ -66,9 +68,7 @@ ContainerStep containerStep(const QString &boxName, int firstNumber, QWidget *pa
     step.formats = formatRadios(firstNumber,
                                 {QStringLiteral("MP4"), QStringLiteral("FLV"), QStringLiteral("MOV"),
                                  QStringLiteral("MKV"), QStringLiteral("TS"), QStringLiteral("WMV")},
-                                {QStringLiteral("mp4"), QStringLiteral("flv"), QStringLiteral("mov"),
-                                 QStringLiteral("mkv"), QStringLiteral("ts"), QStringLiteral("wmv")},
-                                step.box);
+                                containerFormats(), step.box);
     for (QRadioButton *radio : step.formats.radios)
         layout->addWidget(radio);
     return step;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "jobs/frame/formats.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -14,8 +16,7 @@ inline const QString Failed = QStringLiteral("转换失败");
 
 /// The target formats, in the order of the page's format buttons.
 inline QStringList convertFormats() {
-    return {QStringLiteral("mp4"), QStringLiteral("flv"), QStringLiteral("mov"), QStringLiteral("mkv"),
-            QStringLiteral("ts"),  QStringLiteral("wmv"), QStringLiteral("mp3")};
+    return containerFormats() << QStringLiteral("mp3");
 }
 
 /// What a conversion run does, taken once when it starts and held for the whole run.
