@@ -1,0 +1,160 @@
+#include "jobs/merge/merge_lines.h"
+
+#include "tool/path_helpers.h"
+
+#include <QSaveFile>
+
+namespace yz {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The video options every encoded piece shares. The colour range is set outright: ranges left
+// unspecified in one piece and "tv" in another give different stream headers, and a stream
+// copy keeps only the first piece's headers.
+QString videoFormatOptions(const PieceFormat &format) {
+    return QStringLiteral("-pix_fmt %1 -color_range tv -r %2").arg(format.pixelFormat, format.frameRate);
+}
+
+QString audioFormatOptions(const PieceFormat &format) {
+    return QStringLiteral("-c:a aac -ar %1 -ac %2").arg(format.sampleRate).arg(format.channels);
+}
+
+} // namespace
+
+QString normalisedPath(const QString &work, int n) {
+    return work + QString::number(n) + QStringLiteral(".mkv");
+}
+
+QString scaledPath(const QString &work, int n) {
+    return work + QString::number(n) + QStringLiteral("a.mkv");
+}
+
+QString fileListPath(const QString &work) {
+    return work + QStringLiteral("filelist.txt");
+}
+
+QString listOutputPath(const QString &work) {
+    return work + QStringLiteral("output.mkv");
+}
+
+QString pairListPath(const QString &secondWork) {
+    return secondWork + QStringLiteral("list.txt");
+}
+
+ArgLine normaliseLine(const QString &source, const QString &work, int n) {
+    return ArgLine()
+        .opts(QStringLiteral("-i"))
+        .path(shortForm(source))
+        .opts(QStringLiteral("-vcodec h264 -y"))
+        .path(normalisedPath(shortForm(work), n));
+}
+
+ArgLine normaliseLine(const QString &source, const QString &work, int n, const PieceFormat &format,
+                      PieceAudio audio) {
+    ArgLine line;
+    line.opts(QStringLiteral("-i")).path(shortForm(source));
+    if (audio == PieceAudio::Silent)
+        line.opts(QStringLiteral("-f lavfi -i"))
+            .arg(QStringLiteral("anullsrc=channel_layout=%1:sample_rate=%2")
+                     .arg(format.channels == 1 ? QStringLiteral("mono") : QStringLiteral("stereo"))
+                     .arg(format.sampleRate));
+    line.opts(QStringLiteral("-vcodec h264")).opts(videoFormatOptions(format));
+    switch (audio) {
+    case PieceAudio::Keep:
+        line.opts(QStringLiteral("-map 0:v:0 -map 0:a:0")).opts(audioFormatOptions(format));
+        break;
+    case PieceAudio::Silent:
+        // The silent source never ends: the piece ends with the video.
+        line.opts(QStringLiteral("-map 0:v:0 -map 1:a:0"))
+            .opts(audioFormatOptions(format))
+            .opts(QStringLiteral("-shortest"));
+        break;
+    case PieceAudio::None:
+        line.opts(QStringLiteral("-map 0:v:0 -an"));
+        break;
+    }
+    return line.opts(QStringLiteral("-y")).path(normalisedPath(shortForm(work), n));
+}
+
+ArgLine scaleLine(const QString &work, int n, QSize size) {
+    const QString folder = shortForm(work);
+    return ArgLine()
+        .opts(QStringLiteral("-i"))
+        .path(normalisedPath(folder, n))
+        .opts(QStringLiteral("-vf scale=%1:%2,setsar=1:1 -y").arg(size.width()).arg(size.height()))
+        .path(scaledPath(folder, n));
+}
+
+ArgLine scaleLine(const QString &work, int n, QSize size, const PieceFormat &format) {
+    const QString folder = shortForm(work);
+    return ArgLine()
+        .opts(QStringLiteral("-i"))
+        .path(normalisedPath(folder, n))
+        .opts(QStringLiteral("-vf scale=%1:%2,setsar=1:1").arg(size.width()).arg(size.height()))
+        .opts(QStringLiteral("-vcodec h264"))
+        .opts(videoFormatOptions(format))
+        .opts(QStringLiteral("-c:a copy -y"))
+        .path(scaledPath(folder, n));
+}
+
+ArgLine joinListLine(const QString &work) {
+    const QString folder = shortForm(work);
+    return ArgLine()
+        .opts(QStringLiteral("-f concat -safe 0 -i"))
+        .path(fileListPath(folder))
+        .opts(QStringLiteral("-c copy"))
+        .path(listOutputPath(folder));
+}
+
+ArgLine joinPairLine(const QString &secondWork, const QString &joined) {
+    return ArgLine()
+        .opts(QStringLiteral("-f concat -safe 0 -i"))
+        .path(pairListPath(shortForm(secondWork)))
+        .opts(QStringLiteral("-c copy"))
+        .path(shortForm(joined));
+}
+
+ArgLine finalLine(const QString &joined, const QString &output) {
+    return ArgLine()
+        .opts(QStringLiteral("-i"))
+        .path(shortForm(joined))
+        .opts(QStringLiteral("-vcodec copy -y"))
+        .path(shortForm(output));
+}
+
+QString concatEntry(const QString &path) {
+    QString escaped = path;
+    escaped.replace(u'\'', QStringLiteral("'\\''"));
+    return QStringLiteral("file '") + escaped + u'\'';
+}
+
+QString fileListText(const QStringList &paths) {
+    QString text;
+    for (const QString &path : paths)
+        text += concatEntry(shortForm(path)) + kCrLf;
+    return text;
+}
+
+QString pairListText(const QString &firstPart, const QString &secondPart) {
+    return concatEntry(shortForm(firstPart)) + kCrLf + concatEntry(shortForm(secondPart));
+}
+
+bool writeListFile(const QString &path, const QString &text) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+QString mergeOutputName(const QString &folder, int i, int j, const QString &title, const QString &format) {
+    return joinPath(folder, QStringLiteral("%1_%2_%3.%4").arg(i).arg(j).arg(title, format));
+}
+
+} // namespace yz

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "tool/tool_runner.h"
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+// The merge job's argument lines, one function per form of line, and the concat lists that
+// the tool's concat demuxer reads. With no piece format given, every line's text() is the
+// classic command line of its step; a work folder is given with its trailing separator and
+// the number and suffix follow it directly.
+namespace yz {
+
+/// What a normalised piece carries for audio.
+enum class PieceAudio {
+    Keep,   ///< the source's first audio track, re-encoded to the common layout
+    Silent, ///< a silent track of the common layout (the source has none, another piece has)
+    None,   ///< no audio (no piece of the run has any)
+};
+
+/// The one format every piece of a run is encoded to, so that the stream copies of the joins
+/// give one clean stream: the same pixel format, colour range and frame rate (hence the same
+/// H.264 headers) and the same AAC layout in every piece.
+struct PieceFormat {
+    QString pixelFormat = QStringLiteral("yuv420p");
+    QString frameRate = QStringLiteral("25");
+    int sampleRate = 48000;
+    int channels = 2;
+};
+
+/// " -i "<src>" -vcodec h264 -y "<work><n>.mkv"".
+ArgLine normaliseLine(const QString &source, const QString &work, int n);
+/// The same line with the piece format's options before the output (the tool ignores options
+/// after its last output); a silent track comes in as a second input right after the source.
+ArgLine normaliseLine(const QString &source, const QString &work, int n, const PieceFormat &format,
+                      PieceAudio audio);
+
+/// " -i "<work><n>.mkv" -vf scale=<width>:<height>,setsar=1:1 -y "<work><n>a.mkv"".
+ArgLine scaleLine(const QString &work, int n, QSize size);
+/// The same, re-encoding the video to the piece format and copying the audio untouched (the
+/// container's default audio codec would break the common layout).
+ArgLine scaleLine(const QString &work, int n, QSize size, const PieceFormat &format);
+
+/// " -f concat -safe 0 -i "<work>filelist.txt" -c copy "<work>output.mkv"".
+ArgLine joinListLine(const QString &work);
+/// " -f concat -safe 0 -i "<secondWork>list.txt" -c copy "<joined>"".
+ArgLine joinPairLine(const QString &secondWork, const QString &joined);
+/// " -i "<joined>" -vcodec copy -y "<out>"".
+ArgLine finalLine(const QString &joined, const QString &output);
+
+/// The work files of a folder: "<work><n>.mkv", "<work><n>a.mkv", "filelist.txt", "output.mkv",
+/// "list.txt".
+QString normalisedPath(const QString &work, int n);
+QString scaledPath(const QString &work, int n);
+QString fileListPath(const QString &work);
+QString listOutputPath(const QString &work);
+QString pairListPath(const QString &secondWork);
+
+/// One concat line, "file '<path>'", with every "'" of the path written as "'\''" (end the
+/// quote, an escaped quote, open it again), which is how the demuxer reads a quote.
+QString concatEntry(const QString &path);
+/// A list joining several parts: one line per path, each (the last included) ending in CR LF.
+QString fileListText(const QStringList &paths);
+/// The list joining one pair: two lines, first part then second part, separated by CR LF,
+/// with no line end after the second.
+QString pairListText(const QString &firstPart, const QString &secondPart);
+/// Writes a list file as UTF-8 without byte-order mark (the demuxer's encoding of paths),
+/// replacing an earlier file. Returns whether all of it was written.
+bool writeListFile(const QString &path, const QString &text);
+
+/// The output's path: folder + "/" + i + "_" + j + "_" + title + "." + format.
+QString mergeOutputName(const QString &folder, int i, int j, const QString &title, const QString &format);
+
+} // namespace yz

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace yz {
+
+/// Status texts of a pair besides the tool runner's "任务完成", "文件不存在" and "<tool> 不存在".
+/// A failure names the step that failed.
+namespace mergeStatus {
+inline const QString Merging = QStringLiteral("正在合并");
+inline const QString EncodeFailed = QStringLiteral("失败：转码"); ///< re-encoding a source
+inline const QString ScaleFailed = QStringLiteral("失败：缩放");  ///< bringing a part to the frame size
+inline const QString JoinFailed = QStringLiteral("失败：连接");   ///< joining a list or the pair
+inline const QString FinalFailed = QStringLiteral("失败：封装");  ///< writing the output container
+inline const QString Stopped = QStringLiteral("已停止");          ///< cut off by a forced stop
+} // namespace mergeStatus
+
+/// The output containers of the merge page, in the order of its format buttons.
+inline QStringList mergeFormats() {
+    return {QStringLiteral("mp4"), QStringLiteral("flv"), QStringLiteral("mov"),
+            QStringLiteral("mkv"), QStringLiteral("ts"),  QStringLiteral("wmv")};
+}
+
+/// What a merge run does, taken once when it starts and held for the whole run.
+struct MergeOptions {
+    /// Output container word in lower case, one of mergeFormats().
+    QString format = QStringLiteral("mp4");
+    /// The folder the new videos are written into (made at the start when missing).
+    QString folder;
+    /// All first parts joined into one first part ("合并所有原视频１").
+    bool joinFirst = false;
+    /// All second parts joined into one second part ("合并所有原视频２").
+    bool joinSecond = false;
+    /// Report each argument line instead of running it; no file is touched.
+    bool dryRun = false;
+    /// The videos of the two lists, in list order.
+    QStringList firstSources;
+    QStringList secondSources;
+};
+
+/// Number of new videos a run makes: a list counts as one part when joined and not empty.
+inline int mergePairCount(const MergeOptions &options) {
+    const auto parts = [](qsizetype items, bool joined) { return joined && items > 0 ? 1 : int(items); };
+    return parts(options.firstSources.size(), options.joinFirst) *
+           parts(options.secondSources.size(), options.joinSecond);
+}
+
+} // namespace yz
