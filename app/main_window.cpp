@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/clip_options_panel.h"
 #include "app/clip_page.h"
 #include "app/convert_controller.h"
 #include "app/convert_page.h"
@@ -24,6 +25,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -153,7 +155,12 @@ void MainWindow::wireListsAndJobs() {
     connectMergeCounts(mergeCounts);
     const auto refreshMerge = [mergeCounts] { refreshMergeCounts(mergeCounts); };
     QLabel *clipCount = m_clipPage->list.count;
-    const auto refreshClip = [this, clipCount] { refreshClipCount(m_clipList, clipCount); };
+    const auto refreshClip = [this, clipCount] {
+        refreshClipCount(m_clipList, clipCount, [this] {
+            if (m_clipOptionsPanel)
+                m_clipOptionsPanel->refreshClipOptions();
+        });
+    };
 
     m_listCommands[0] = commandsFor(m_convertPage->list, {});
     m_listCommands[1] = commandsFor(m_mergePage->first, refreshMerge);
@@ -179,6 +186,13 @@ void MainWindow::wireListsAndJobs() {
     m_progressArea->attach(m_convertController->monitor());
     addShutdownStep([this] { m_convertController->job()->requestStop(); },
                     [this] { m_convertController->shutDown(); });
+
+    // Clip options.
+    m_clipOptionsPanel =
+        ClipOptionsPanel::placeInto(m_clipPage->optionsArea, m_clipList, m_clipPage->startButton);
+    m_clipOptionsPanel->loadClipOptions();
+    m_clipOptionsPanel->fillFontList();
+    addShutdownStep({}, [this] { m_clipOptionsPanel->saveClipOptions(); });
 }
 
 QWidget *MainWindow::buildTopBar() {

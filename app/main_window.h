@@ -13,6 +13,7 @@ class QToolButton;
 
 namespace yz {
 
+class ClipOptionsPanel;
 class ClipPage;
 class ConvertController;
 class ListCommands;
@@ -40,6 +41,8 @@ public:
     ConvertPage *convertPage() const { return m_convertPage; }
     MergePage *mergePage() const { return m_mergePage; }
     ClipPage *clipPage() const { return m_clipPage; }
+    /// The clip options in the clip page's options area.
+    ClipOptionsPanel *clipOptionsPanel() const { return m_clipOptionsPanel; }
     ProgressArea *progressArea() const { return m_progressArea; }
     ConvertController *convertController() const { return m_convertController; }
     /// The commands of a list: 0 conversion, 1 and 2 merge, 3 clip.
@@ -97,6 +100,7 @@ private:
     ConvertPage *m_convertPage = nullptr;
     MergePage *m_mergePage = nullptr;
     ClipPage *m_clipPage = nullptr;
+    ClipOptionsPanel *m_clipOptionsPanel = nullptr;
     ProgressArea *m_progressArea = nullptr;
     ListCommands *m_listCommands[4] = {};
     MergeListDrag *m_mergeDrag = nullptr;

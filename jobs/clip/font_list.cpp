@@ -95,8 +95,16 @@ void appendEntries(QList<FontEntry> &entries, const QHash<QString, Face> &faces)
         entries.append({it->name + u'(' + fileTitle(it.key()) + u')', it.key()});
 }
 
+// Fonts named in Chinese (CJK) characters come first: subtitles are mostly Chinese, and when the saved font
+// is missing the first entry is the one chosen, which should then be able to draw them.
+bool chineseNamed(const FontEntry &font) {
+    return !font.entry.isEmpty() && font.entry.at(0).unicode() >= 0x2E80;
+}
+
 void sortEntries(QList<FontEntry> &entries) {
     std::sort(entries.begin(), entries.end(), [](const FontEntry &a, const FontEntry &b) {
+        if (chineseNamed(a) != chineseNamed(b))
+            return chineseNamed(a);
         const int byEntry = a.entry.compare(b.entry, Qt::CaseInsensitive);
         return byEntry != 0 ? byEntry < 0 : a.file < b.file;
     });

@@ -13,9 +13,9 @@ struct FontEntry {
     friend bool operator==(const FontEntry &, const FontEntry &) = default;
 };
 
-/// The fonts the system knows (through fontconfig), one entry per font file, sorted by
-/// entry. A file holding several faces shows its first. Blocks for as long as fontconfig
-/// takes; call it off the UI thread.
+/// The fonts the system knows (through fontconfig), one entry per font file: those named in
+/// Chinese first, each group sorted by entry. A file holding several faces shows its first. Blocks for as
+/// long as fontconfig takes; call it off the UI thread.
 QList<FontEntry> listFonts();
 
 /// The fonts among the files directly inside `folder`; files that are no fonts are left out.

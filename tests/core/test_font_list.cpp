@@ -79,8 +79,13 @@ void TestFontList::systemListHasEachFileOnce() {
         QVERIFY(QFile::exists(font.file));
         QVERIFY(font.entry.endsWith(u'(' + QFileInfo(font.file).completeBaseName() + u')'));
     }
-    if (QFile::exists(kMicroHei))
-        QVERIFY(fonts.contains(FontEntry{QStringLiteral("文泉驿微米黑(wqy-microhei)"), kMicroHei}));
+    // Fonts named in Chinese lead, so the fallback choice of entry 0 can draw Chinese text.
+    if (QFile::exists(kMicroHei) && QFile::exists(kSans)) {
+        const int microHei =
+            fonts.indexOf(FontEntry{QStringLiteral("文泉驿微米黑(wqy-microhei)"), kMicroHei});
+        QVERIFY(microHei >= 0);
+        QVERIFY(microHei < findFontEntry(fonts, QStringLiteral("DejaVu")));
+    }
 }
 
 void TestFontList::findsEntryByPrefixIgnoringCase() {
