@@ -17,8 +17,11 @@ QString videoFormatOptions(const PieceFormat &format) {
     return QStringLiteral("-pix_fmt %1 -color_range tv -r %2").arg(format.pixelFormat, format.frameRate);
 }
 
+// Plain PCM in the work files: a compressed track carries its encoder's priming before the
+// first sample and pads its last frame, so every join would move the audio against the video
+// and let two pieces' sound overlap. The final conversion encodes it for the container.
 QString audioFormatOptions(const PieceFormat &format) {
-    return QStringLiteral("-c:a aac -ar %1 -ac %2").arg(format.sampleRate).arg(format.channels);
+    return QStringLiteral("-c:a pcm_s16le -ar %1 -ac %2").arg(format.sampleRate).arg(format.channels);
 }
 
 } // namespace
@@ -116,12 +119,14 @@ ArgLine joinPairLine(const QString &secondWork, const QString &joined) {
         .path(shortForm(joined));
 }
 
-ArgLine finalLine(const QString &joined, const QString &output) {
-    return ArgLine()
-        .opts(QStringLiteral("-i"))
-        .path(shortForm(joined))
-        .opts(QStringLiteral("-vcodec copy -y"))
-        .path(shortForm(output));
+ArgLine finalLine(const QString &joined, const QString &output, const QString &format) {
+    ArgLine line;
+    line.opts(QStringLiteral("-i")).path(shortForm(joined)).opts(QStringLiteral("-vcodec copy"));
+    // The WMV container (ASF) takes H.264 only in its start-code form; copied as it comes out
+    // of the work file, the video would not decode.
+    if (format.compare(QStringLiteral("wmv"), Qt::CaseInsensitive) == 0)
+        line.opts(QStringLiteral("-bsf:v h264_mp4toannexb"));
+    return line.opts(QStringLiteral("-y")).path(shortForm(output));
 }
 
 QString concatEntry(const QString &path) {

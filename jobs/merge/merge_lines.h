@@ -21,7 +21,7 @@ enum class PieceAudio {
 
 /// The one format every piece of a run is encoded to, so that the stream copies of the joins
 /// give one clean stream: the same pixel format, colour range and frame rate (hence the same
-/// H.264 headers) and the same AAC layout in every piece.
+/// H.264 headers) and the same PCM audio layout in every piece.
 struct PieceFormat {
     QString pixelFormat = QStringLiteral("yuv420p");
     QString frameRate = QStringLiteral("25");
@@ -46,8 +46,9 @@ ArgLine scaleLine(const QString &work, int n, QSize size, const PieceFormat &for
 ArgLine joinListLine(const QString &work);
 /// " -f concat -safe 0 -i "<secondWork>list.txt" -c copy "<joined>"".
 ArgLine joinPairLine(const QString &secondWork, const QString &joined);
-/// " -i "<joined>" -vcodec copy -y "<out>"".
-ArgLine finalLine(const QString &joined, const QString &output);
+/// " -i "<joined>" -vcodec copy -y "<out>""; for "wmv" the video is copied through the H.264
+/// start-code filter ("-bsf:v h264_mp4toannexb" before "-y").
+ArgLine finalLine(const QString &joined, const QString &output, const QString &format = QString());
 
 /// The work files of a folder: "<work><n>.mkv", "<work><n>a.mkv", "filelist.txt", "output.mkv",
 /// "list.txt".

@@ -73,8 +73,8 @@ void TestMergeLines::pieceFormatLines_data() {
                                QStringLiteral("-pix_fmt"),     QStringLiteral("yuv420p"),
                                QStringLiteral("-color_range"), QStringLiteral("tv"),
                                QStringLiteral("-r"),           QStringLiteral("30")};
-    const QStringList aac = {QStringLiteral("-c:a"),  QStringLiteral("aac"), QStringLiteral("-ar"),
-                             QStringLiteral("48000"), QStringLiteral("-ac"), QStringLiteral("2")};
+    const QStringList pcm = {QStringLiteral("-c:a"),  QStringLiteral("pcm_s16le"), QStringLiteral("-ar"),
+                             QStringLiteral("48000"), QStringLiteral("-ac"),       QStringLiteral("2")};
     const QStringList in = {QStringLiteral("-i"), src};
     const QStringList out = {QStringLiteral("-y"), QStringLiteral("/run/v_temp1/2.mkv")};
     const QStringList silent = {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
@@ -83,13 +83,13 @@ void TestMergeLines::pieceFormatLines_data() {
                                 << in + video +
                                        QStringList{QStringLiteral("-map"), QStringLiteral("0:v:0"),
                                                    QStringLiteral("-map"), QStringLiteral("0:a:0")} +
-                                       aac + out;
+                                       pcm + out;
     // The silent input must come before every output option, the output last.
     QTest::newRow("silent track") << normaliseLine(src, w, 2, f, PieceAudio::Silent)
                                   << in + silent + video +
                                          QStringList{QStringLiteral("-map"), QStringLiteral("0:v:0"),
                                                      QStringLiteral("-map"), QStringLiteral("1:a:0")} +
-                                         aac + QStringList{QStringLiteral("-shortest")} + out;
+                                         pcm + QStringList{QStringLiteral("-shortest")} + out;
     QTest::newRow("no audio") << normaliseLine(src, w, 2, f, PieceAudio::None)
                               << in + video +
                                      QStringList{QStringLiteral("-map"), QStringLiteral("0:v:0"),

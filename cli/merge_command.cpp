@@ -1,0 +1,235 @@
+#include "cli/merge_command.h"
+
+#include "cli/commands.h"
+#include "cli/console.h"
+#include "cli/interrupts.h"
+#include "jobs/merge/merge_job.h"
+#include "tool/path_helpers.h"
+#include "tool/progress_monitor.h"
+#include "tool/run_directory.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace yz::cli {
+
+namespace {
+
+/// What the command line asks for.
+struct MergeRequest {
+    MergeOptions options;
+    QStringList firstPaths;
+    QStringList secondPaths;
+    bool help = false;
+};
+
+/// Reads the arguments; returns an error text, empty when they are usable.
+QString parse(const QStringList &arguments, MergeRequest &request) {
+    MergeOptions &o = request.options;
+    o.folder = QDir::currentPath();
+    // Paths belong to the list named last (--first or --second).
+    QStringList *current = nullptr;
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &arg = arguments.at(i);
+        if (optionsEnded || !arg.startsWith(u'-') || arg == QLatin1String("-")) {
+            if (!current)
+                return QStringLiteral("\"%1\": name --first or --second before the paths").arg(arg);
+            current->append(arg);
+            continue;
+        }
+        if (arg == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            request.help = true;
+            return {};
+        }
+        // "--name=value" and "--name value" are both accepted.
+        QString name = arg;
+        QString value;
+        bool inlineValue = false;
+        if (const qsizetype eq = arg.indexOf(u'='); eq > 0) {
+            name = arg.left(eq);
+            value = arg.mid(eq + 1);
+            inlineValue = true;
+        }
+        if (name == QLatin1String("--first") || name == QLatin1String("--second")) {
+            current = name == QLatin1String("--first") ? &request.firstPaths : &request.secondPaths;
+            if (inlineValue) {
+                if (value.isEmpty())
+                    return QStringLiteral("%1= needs a path").arg(name);
+                current->append(value);
+            }
+            continue;
+        }
+        const std::pair<const char *, bool MergeOptions::*> flags[] = {
+            {"--join-first", &MergeOptions::joinFirst},
+            {"--join-second", &MergeOptions::joinSecond},
+            {"--dry-run", &MergeOptions::dryRun},
+        };
+        bool handled = false;
+        for (const auto &[flagName, field] : flags) {
+            if (name == QLatin1String(flagName)) {
+                if (inlineValue)
+                    return QStringLiteral("%1 takes no value").arg(name);
+                o.*field = true;
+                handled = true;
+            }
+        }
+        if (handled)
+            continue;
+        if (name != QLatin1String("--format") && name != QLatin1String("--into"))
+            return QStringLiteral("unknown option \"%1\" for merge").arg(arg);
+        if (!inlineValue) {
+            if (i + 1 >= arguments.size())
+                return QStringLiteral("%1 needs a value").arg(name);
+            value = arguments.at(++i);
+        }
+        if (name == QLatin1String("--format")) {
+            if (!mergeFormats().contains(value.toLower()))
+                return QStringLiteral("unknown format \"%1\": use one of %2")
+                    .arg(value, mergeFormats().join(QStringLiteral(", ")));
+            o.format = value.toLower();
+        } else {
+            if (value.isEmpty())
+                return QStringLiteral("--into needs a folder");
+            o.folder = QDir::cleanPath(QFileInfo(value).absoluteFilePath());
+        }
+    }
+    if (request.firstPaths.isEmpty())
+        return QStringLiteral("merge needs --first with at least one file or folder");
+    if (request.secondPaths.isEmpty())
+        return QStringLiteral("merge needs --second with at least one file or folder");
+    return {};
+}
+
+bool provideTool(Console &console) {
+    if (linkToolFromSystemPath())
+        return true;
+    console.printMessage(QStringLiteral("yanzhou-cli: ffmpeg not found: there is no program at %1 and no "
+                                        "ffmpeg on the PATH. Install ffmpeg (for instance \"apt install "
+                                        "ffmpeg\") or put it at that path.")
+                             .arg(QDir::toNativeSeparators(toolPath())));
+    return false;
+}
+
+int usageError(Console &console, const QString &message) {
+    console.printMessage(QStringLiteral("yanzhou-cli: ") + message +
+                         QStringLiteral("\nTry \"yanzhou-cli --help\"."));
+    return 2;
+}
+
+} // namespace
+
+QString mergeHelpText() {
+    return QStringLiteral(
+        "merge    Joins videos end to end, each new video a first part followed by a second part,\n"
+        "         the same way the window's merge page does.\n"
+        "  yanzhou-cli merge [--format FORMAT] [--into DIR] [--join-first] [--join-second] [--dry-run]\n"
+        "                    --first PATH... --second PATH...\n"
+        "  --first PATH...     the first parts (a path may also be given as --first=PATH)\n"
+        "  --second PATH...    the second parts; --first and --second may be repeated\n"
+        "  --format FORMAT     mp4 (default), flv, mov, mkv, ts or wmv\n"
+        "  --into DIR          write the new videos into DIR (created); default: the current folder\n"
+        "  --join-first        join all first parts into one first part\n"
+        "  --join-second       join all second parts into one second part\n"
+        "  --dry-run           print every ffmpeg command of every pair instead of running it\n"
+        "  Every first part is joined with every second part, first parts outer: the new videos\n"
+        "  are I_J_TITLE.FORMAT, I and J the parts' numbers (1 for a joined list) and TITLE the\n"
+        "  second part's file name without extension (the last one's for a joined list). A name\n"
+        "  that is taken (by a source or an existing file) gets \"_new\" appended; nothing is\n"
+        "  overwritten. Every part is re-encoded to H.264 once per run, in one common format\n"
+        "  (yuv420p, the first part's frame rate, stereo 48 kHz AAC when any part has sound); a\n"
+        "  second part of another frame size is scaled to its first part's.\n"
+        "  Output lines: STATUS<TAB>OUTPUT<TAB>FIRST+SECOND, where a joined list stands as its\n"
+        "  paths joined by \"+\". STATUS is 任务完成 (done) or names the failed step: 失败：转码\n"
+        "  (re-encoding a part), 失败：缩放 (scaling), 失败：连接 (joining), 失败：封装 (writing the\n"
+        "  output container); also 文件不存在 (no such file), 已停止 (cut off by a second\n"
+        "  Ctrl+C) or \"<ffmpeg path> 不存在\". A failed pair writes nothing; the others are made.\n"
+        "  Ctrl+C finishes the pair being made; a second Ctrl+C ends ffmpeg at once.\n"
+        "  Work files live in v_temp1 and v_temp2 under the run directory and are removed at the end.\n");
+}
+
+int runMerge(const QStringList &arguments) {
+    Console console;
+    MergeRequest request;
+    if (const QString error = parse(arguments, request); !error.isEmpty())
+        return usageError(console, error);
+    if (request.help) {
+        std::fputs(mergeHelpText().toUtf8().constData(), stdout);
+        return 0;
+    }
+    MergeOptions &options = request.options;
+    if (!provideTool(console) && !options.dryRun)
+        return 1;
+
+    options.firstSources = collectVideos(request.firstPaths, console);
+    options.secondSources = collectVideos(request.secondPaths, console);
+    const int pairs = mergePairCount(options);
+    if (pairs == 0) {
+        console.printMessage(QStringLiteral("yanzhou-cli: nothing to merge"));
+        return 1;
+    }
+
+    MergeJob job;
+    int succeeded = 0;
+    int ended = 0;
+    QObject::connect(job.monitor(), &ProgressMonitor::percentChanged, &job,
+                     [&](int percent) { console.setPercent(percent); });
+    QObject::connect(&job, &MergeJob::itemStarted, &job,
+                     [&](int pair, const QString &, const QString &target) {
+                         if (!options.dryRun)
+                             console.startItem(pair + 1, pairs, fileTitle(target, true));
+                     });
+    QObject::connect(&job, &MergeJob::commandPlanned, &job,
+                     [&](int, const QString &program, const QString &line) {
+                         console.printLine(QDir::toNativeSeparators(program) + line);
+                     });
+    QObject::connect(&job, &MergeJob::itemFinished, &job,
+                     [&](int, const QString &status, const QString &output, const QString &parts) {
+                         ++ended;
+                         if (!output.isEmpty())
+                             ++succeeded;
+                         console.printLine(status + u'\t' +
+                                           (output.isEmpty() ? QStringLiteral("-") : output) + u'\t' + parts);
+                     });
+    QObject::connect(&job, &MergeJob::finished, &job, [&] {
+        console.clearProgress();
+        QCoreApplication::exit(0);
+    });
+
+    // First Ctrl+C: finish the pair being made, start no other. Second (or a request to end):
+    // end the tool now; the job removes its unfinished output and its work folders.
+    Interrupts interrupts;
+    int interruptCount = 0;
+    QObject::connect(&interrupts, &Interrupts::interrupted, &job, [&](bool terminate) {
+        ++interruptCount;
+        if (interruptCount == 1 && !terminate) {
+            console.printMessage(QStringLiteral("yanzhou-cli: stopping after the current pair "
+                                                "(Ctrl+C again to stop at once)"));
+            job.requestStop();
+        } else {
+            console.printMessage(QStringLiteral("yanzhou-cli: stopping now"));
+            job.abortNow();
+        }
+    });
+
+    if (!job.start(options))
+        return 1;
+    QCoreApplication::exec();
+    job.wait();
+
+    if (options.dryRun)
+        return 0;
+    if (ended < pairs)
+        console.printMessage(
+            QStringLiteral("yanzhou-cli: stopped; %1 of %2 videos not made").arg(pairs - ended).arg(pairs));
+    return succeeded == pairs ? 0 : 1;
+}
+
+} // namespace yz::cli

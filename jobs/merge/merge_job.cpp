@@ -1,0 +1,386 @@
+#include "jobs/merge/merge_job.h"
+
+#include "tool/path_helpers.h"
+#include "tool/run_directory.h"
+#include "tool/work_folder.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace yz {
+
+namespace {
+
+QStringList absolutePaths(const QStringList &paths) {
+    QStringList result;
+    result.reserve(paths.size());
+    for (const QString &path : paths)
+        result.append(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    return result;
+}
+
+// The frame rate every piece is given: the first source's, 25 when it printed none.
+QString frameRateText(double fps) {
+    if (fps <= 0 || fps > 240)
+        return QStringLiteral("25");
+    return QString::number(fps, 'g', 6);
+}
+
+void removeFiles(const QStringList &paths) {
+    for (const QString &path : paths)
+        removeFile(path);
+}
+
+} // namespace
+
+MergeJob::MergeJob(QObject *parent) : BatchJob(parent) {}
+
+MergeJob::~MergeJob() {
+    finishWorker();
+}
+
+bool MergeJob::start(const MergeOptions &options) {
+    if (state() != State::Idle)
+        return false;
+    MergeOptions taken = options;
+    taken.format = taken.format.toLower();
+    taken.firstSources = absolutePaths(options.firstSources);
+    taken.secondSources = absolutePaths(options.secondSources);
+    if (!taken.folder.isEmpty())
+        taken.folder = QDir::cleanPath(QFileInfo(taken.folder).absoluteFilePath());
+    const int pairs = mergePairCount(taken);
+    if (pairs == 0)
+        return false;
+    m_options = taken;
+    return launch(pairs);
+}
+
+int MergeJob::beginRun() {
+    const MergeOptions &o = m_options;
+    m_program = toolPath();
+    m_firstWork = workFolder(QStringLiteral("v_temp1"));
+    m_secondWork = workFolder(QStringLiteral("v_temp2"));
+    m_firstCount = o.joinFirst ? 1 : int(o.firstSources.size());
+    m_secondCount = o.joinSecond ? 1 : int(o.secondSources.size());
+    m_encodes = 0;
+    m_toolMissing = false;
+    m_firstIndex = -1;
+    m_first = Piece();
+    m_secondPieces = QList<Piece>(o.secondSources.size());
+    m_secondScaled.clear();
+    m_joinedSecond = Piece();
+    m_scaledSize = QSize(-1, -1);
+
+    m_taken = PathSet();
+    for (const QString &source : o.firstSources + o.secondSources)
+        m_taken.insert(source);
+
+    // What the sources hold decides the one piece format of the run: the first source's frame
+    // rate, and a stereo 48 kHz track in every piece as soon as any source has sound.
+    m_firstInfo.clear();
+    m_secondInfo.clear();
+    for (const QString &source : o.firstSources)
+        m_firstInfo.append(readMediaInfo(probeOutput(source, m_program)));
+    for (const QString &source : o.secondSources)
+        m_secondInfo.append(readMediaInfo(probeOutput(source, m_program)));
+    m_withAudio = false;
+    for (const MediaInfo &info : m_firstInfo + m_secondInfo)
+        m_withAudio = m_withAudio || info.hasAudio;
+    m_format = PieceFormat();
+    m_format.frameRate = frameRateText(m_firstInfo.isEmpty() ? 0 : m_firstInfo.first().fps);
+
+    if (!o.dryRun) {
+        // Files left by a run that was cut off go first.
+        for (const QString &work : {m_firstWork, m_secondWork}) {
+            ensureFolder(work);
+            emptyWorkFolder(work);
+        }
+        ensureFolder(o.folder);
+    }
+    if (abortRequested())
+        return 0;
+    return m_firstCount * m_secondCount;
+}
+
+void MergeJob::endRun() {
+    if (m_options.dryRun)
+        return;
+    removeWorkFolder(m_firstWork);
+    removeWorkFolder(m_secondWork);
+}
+
+bool MergeJob::step(const ArgLine &line, const QString &output, QString *captured,
+                    const OutputHandler &handler) {
+    if (m_options.dryRun) {
+        Q_EMIT commandPlanned(m_pair, m_program, line.text());
+        return true;
+    }
+    // The join lines carry no "-y": an old file would make the tool ask.
+    removeFile(output);
+    const ToolResult result = run(m_program, line, handler, captured);
+    if (result.end == ToolResult::End::Missing)
+        m_toolMissing = true;
+    if (result.succeeded() && outputWritten(output))
+        return true;
+    removeFile(output);
+    return false;
+}
+
+QString MergeJob::failureStatus(const QString &stepFailure, const QString &source) const {
+    if (abortRequested())
+        return mergeStatus::Stopped;
+    if (m_toolMissing)
+        return status::missingTool(m_program);
+    if (!source.isEmpty() && !QFileInfo::exists(source))
+        return status::NoSuchFile;
+    return stepFailure;
+}
+
+MergeJob::Piece MergeJob::normalise(const QString &source, const MediaInfo &info, const QString &work,
+                                    int n) {
+    const PieceAudio audio = !m_withAudio    ? PieceAudio::None
+                             : info.hasAudio ? PieceAudio::Keep
+                                             : PieceAudio::Silent;
+    Piece piece;
+    piece.path = normalisedPath(work, n);
+    QString captured;
+    ++m_encodes;
+    if (!step(normaliseLine(source, work, n, m_format, audio), piece.path, &captured)) {
+        piece.failure = failureStatus(mergeStatus::EncodeFailed, source);
+        return piece;
+    }
+    piece.made = true;
+    // The tool describes its input first: the source's frame size.
+    piece.size = m_options.dryRun ? info.frameSize : readFrameSize(captured);
+    return piece;
+}
+
+MergeJob::Piece MergeJob::scale(const QString &work, int n, QSize size) {
+    Piece piece;
+    piece.path = scaledPath(work, n);
+    piece.size = size;
+    ++m_encodes;
+    if (!step(scaleLine(work, n, size, m_format), piece.path)) {
+        piece.failure = failureStatus(mergeStatus::ScaleFailed);
+        return piece;
+    }
+    piece.made = true;
+    return piece;
+}
+
+MergeJob::Piece MergeJob::joinList(const QString &work, const QStringList &parts) {
+    Piece piece;
+    piece.path = listOutputPath(work);
+    const QString list = fileListPath(work);
+    if (!m_options.dryRun && !writeListFile(list, fileListText(parts))) {
+        piece.failure = failureStatus(mergeStatus::JoinFailed);
+        return piece;
+    }
+    const bool joined = step(joinListLine(work), piece.path);
+    if (!m_options.dryRun)
+        removeFile(list);
+    if (!joined) {
+        piece.failure = failureStatus(mergeStatus::JoinFailed);
+        return piece;
+    }
+    piece.made = true;
+    return piece;
+}
+
+void MergeJob::buildFirstPart(int i) {
+    // The previous first part is no longer needed.
+    if (m_first.made && !m_options.dryRun)
+        removeFile(m_first.path);
+    m_firstIndex = i;
+    m_first = Piece();
+    const QStringList &sources = m_options.firstSources;
+
+    if (!m_options.joinFirst) {
+        m_first = normalise(sources.at(i), m_firstInfo.at(i), m_firstWork, i + 1);
+        return;
+    }
+
+    // All first parts in one: the first one's size is the target, every further one is
+    // scaled to it (whatever its own size), and the pieces are joined by stream copy.
+    QStringList parts;
+    QStringList workFiles;
+    QSize target;
+    for (int m = 1; m <= sources.size(); ++m) {
+        const Piece piece = normalise(sources.at(m - 1), m_firstInfo.at(m - 1), m_firstWork, m);
+        if (!piece.made) {
+            m_first.failure = piece.failure;
+            break;
+        }
+        workFiles.append(piece.path);
+        if (m == 1) {
+            target = piece.size;
+            parts.append(piece.path);
+            continue;
+        }
+        const Piece scaled = scale(m_firstWork, m, target);
+        if (!scaled.made) {
+            m_first.failure = scaled.failure;
+            break;
+        }
+        if (!m_options.dryRun)
+            removeFile(piece.path); // only the scaled piece is joined
+        workFiles.append(scaled.path);
+        parts.append(scaled.path);
+    }
+    if (m_first.failure.isEmpty()) {
+        m_first = joinList(m_firstWork, parts);
+        m_first.size = target;
+    }
+    if (!m_options.dryRun)
+        removeFiles(workFiles);
+}
+
+void MergeJob::useTargetSize(QSize size) {
+    if (size == m_scaledSize)
+        return;
+    if (!m_options.dryRun) {
+        for (const Piece &piece : std::as_const(m_secondScaled))
+            removeFile(piece.path);
+        if (m_joinedSecond.made)
+            removeFile(m_joinedSecond.path);
+    }
+    m_secondScaled.clear();
+    m_joinedSecond = Piece();
+    m_scaledSize = size;
+}
+
+MergeJob::Piece MergeJob::normalisedSecond(int j) {
+    Piece &piece = m_secondPieces[j];
+    if (!piece.made && piece.failure.isEmpty())
+        piece = normalise(m_options.secondSources.at(j), m_secondInfo.at(j), m_secondWork, j + 1);
+    return piece;
+}
+
+MergeJob::Piece MergeJob::secondPart(int j) {
+    const QSize target = m_first.size;
+    useTargetSize(target);
+
+    // One second part: scaled when its size differs from the target size.
+    const auto fitted = [this, target](int index) -> Piece {
+        const Piece normalised = normalisedSecond(index);
+        if (!normalised.made || normalised.size == target)
+            return normalised;
+        auto found = m_secondScaled.constFind(index);
+        if (found != m_secondScaled.constEnd())
+            return *found;
+        const Piece scaled = scale(m_secondWork, index + 1, target);
+        if (scaled.made)
+            m_secondScaled.insert(index, scaled);
+        return scaled;
+    };
+
+    if (!m_options.joinSecond)
+        return fitted(j);
+
+    if (m_joinedSecond.made)
+        return m_joinedSecond;
+    QStringList parts;
+    for (int m = 0; m < m_options.secondSources.size(); ++m) {
+        const Piece piece = fitted(m);
+        if (!piece.made)
+            return piece;
+        parts.append(piece.path);
+    }
+    m_joinedSecond = joinList(m_secondWork, parts);
+    // The scaled pieces served this join only.
+    if (!m_options.dryRun) {
+        for (const Piece &piece : std::as_const(m_secondScaled))
+            removeFile(piece.path);
+    }
+    m_secondScaled.clear();
+    return m_joinedSecond;
+}
+
+QString MergeJob::describeFirst(int i) const {
+    return m_options.joinFirst ? m_options.firstSources.join(u'+') : m_options.firstSources.at(i);
+}
+
+QString MergeJob::describeSecond(int j) const {
+    return m_options.joinSecond ? m_options.secondSources.join(u'+') : m_options.secondSources.at(j);
+}
+
+void MergeJob::runItem(int index, int /*count*/) {
+    const int i = index / m_secondCount;
+    const int j = index % m_secondCount;
+    m_pair = index;
+    const bool dryRun = m_options.dryRun;
+
+    // The output is named after the second source: the last one of a joined list.
+    const QString secondSource =
+        m_options.joinSecond ? m_options.secondSources.constLast() : m_options.secondSources.at(j);
+    const QString target = uniqueTarget(
+        mergeOutputName(m_options.folder, i + 1, j + 1, fileTitle(secondSource), m_options.format), m_taken);
+    m_taken.insert(target);
+    const QString description = describeFirst(i) + u'+' + describeSecond(j);
+    Q_EMIT itemStarted(index, description, target);
+    monitor()->setLastStatus(mergeStatus::Merging);
+
+    const auto finish = [&](const QString &status, const QString &output) {
+        monitor()->setLastStatus(status);
+        if (!dryRun)
+            Q_EMIT itemFinished(index, status, output, description);
+    };
+
+    if (m_firstIndex != i)
+        buildFirstPart(i);
+    const Piece second = m_first.made ? secondPart(j) : Piece();
+    QString status;
+    QString output;
+    if (!m_first.made) {
+        status = m_first.failure;
+    } else if (!second.made) {
+        status = second.failure;
+    } else {
+        const QString list = pairListPath(m_secondWork);
+        // A name of its own: a source called "1", "2a" or "output" must not meet a work file.
+        const QString joined = m_secondWork + QStringLiteral("joined.mkv");
+        const bool listWritten = dryRun || writeListFile(list, pairListText(m_first.path, second.path));
+        if (!listWritten || !step(joinPairLine(m_secondWork, joined), joined)) {
+            status = failureStatus(mergeStatus::JoinFailed);
+        } else {
+            if (!dryRun)
+                monitor()->setTotalDuration(probeDuration(joined, m_program));
+            // The tool writes beside the target under a temporary name; only a verified
+            // result takes the target's name.
+            const QString partial = dryRun ? target : temporaryOutput(target);
+            const OutputHandler progress = [this](const ToolReport &report) {
+                monitor()->reportProgress(report);
+            };
+            if (step(finalLine(joined, partial, m_options.format), partial, nullptr, progress) &&
+                (dryRun || replaceFile(partial, target))) {
+                status = status::Done;
+                output = target;
+            } else {
+                status = failureStatus(mergeStatus::FinalFailed);
+            }
+            if (!dryRun)
+                removeFile(partial);
+        }
+        if (!dryRun) {
+            removeFile(joined);
+            removeFile(list);
+        }
+    }
+
+    // Work files are kept only while a later pair needs them.
+    if (!dryRun) {
+        const bool lastFirst = i == m_firstCount - 1;
+        if (lastFirst && !m_options.joinSecond) {
+            const Piece &piece = m_secondPieces.at(j);
+            if (piece.made)
+                removeFile(piece.path);
+            if (m_secondScaled.contains(j))
+                removeFile(m_secondScaled.take(j).path);
+        }
+        if (j == m_secondCount - 1 && m_first.made)
+            removeFile(m_first.path);
+    }
+    finish(status, output);
+}
+
+} // namespace yz

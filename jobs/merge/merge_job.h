@@ -1,0 +1,109 @@
+#pragma once
+
+#include "jobs/frame/batch_job.h"
+#include "jobs/merge/merge_lines.h"
+#include "jobs/merge/merge_options.h"
+#include "tool/media_probe.h"
+#include "tool/output_safety.h"
+
+#include <QHash>
+#include <QList>
+#include <QSize>
+
+#include <atomic>
+
+namespace yz {
+
+/// Joins videos end to end: each new video is a first part followed by a second part, pair by
+/// pair (first parts outer, second parts inner), or with either list joined into one part.
+/// Every source is re-encoded once per run into one common piece format in the work folders
+/// v_temp1 (first parts) and v_temp2 (second parts), second parts of another frame size are
+/// scaled to the first part's, the two parts are joined by stream copy and the joined file is
+/// re-packaged into the output container.
+///
+/// Every tool run is checked: a pair whose step failed is reported with a status naming that
+/// step, writes nothing under its output name, and the run goes on with the next pair. The
+/// output is written under a temporary name and put in place only once verified; a name that
+/// is taken (a source, an existing file) gets "_new" instead of being overwritten. The work
+/// folders are removed at the end of every run, also after a stop.
+///
+/// Items are pairs: itemStarted / itemFinished carry the pair's index (0-based, in the order
+/// the pairs are made), its output and "<first part>+<second part>", a joined list standing
+/// as its sources joined by "+".
+class MergeJob final : public BatchJob {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MergeJob)
+
+public:
+    explicit MergeJob(QObject *parent = nullptr);
+    /// Asks the job to stop after the current pair and waits for the worker.
+    ~MergeJob() override;
+
+    /// Starts a run. Returns false (and does nothing) when a run is under way or the options
+    /// make no pair. Shows the monitor for the number of pairs.
+    bool start(const MergeOptions &options);
+
+    /// Re-encodings (normalising and scaling runs) of the last run, planned ones in a dry run.
+    int encodeCount() const { return m_encodes; }
+
+private:
+    /// A file ready to be joined, or why it could not be made.
+    struct Piece {
+        bool made = false;
+        QString path;
+        QSize size;
+        QString failure;
+    };
+
+    int beginRun() override;
+    void runItem(int index, int count) override;
+    void endRun() override;
+
+    /// Runs one step into `output` (removed first), or in a dry run reports its line. Returns
+    /// whether the tool succeeded and wrote a non-empty output.
+    bool step(const ArgLine &line, const QString &output, QString *captured = nullptr,
+              const OutputHandler &handler = {});
+    /// The status of a failed step: a forced stop, a missing tool or source, or the step's text.
+    QString failureStatus(const QString &stepFailure, const QString &source = QString()) const;
+
+    Piece normalise(const QString &source, const MediaInfo &info, const QString &work, int n);
+    Piece scale(const QString &work, int n, QSize size);
+    Piece joinList(const QString &work, const QStringList &parts);
+
+    /// The first part of pair row i (the joined list with "合并所有原视频１").
+    void buildFirstPart(int i);
+    /// The second part j brought to the target size (the joined list with "合并所有原视频２").
+    Piece secondPart(int j);
+    Piece normalisedSecond(int j);
+    /// Drops scaled second parts made for another target size.
+    void useTargetSize(QSize size);
+
+    QString describeFirst(int i) const;
+    QString describeSecond(int j) const;
+
+    // The run's state, owned by the worker while it runs.
+    MergeOptions m_options;
+    QString m_program;
+    QString m_firstWork;
+    QString m_secondWork;
+    int m_firstCount = 0;
+    int m_secondCount = 0;
+    int m_pair = 0;
+    PieceFormat m_format;
+    bool m_withAudio = false;
+    QList<MediaInfo> m_firstInfo;
+    QList<MediaInfo> m_secondInfo;
+    /// The sources and the outputs planned so far; an output is never one of them.
+    PathSet m_taken;
+    bool m_toolMissing = false;
+
+    int m_firstIndex = -1;
+    Piece m_first;
+    QList<Piece> m_secondPieces;      ///< normalised second parts, made once per run
+    QHash<int, Piece> m_secondScaled; ///< scaled second parts for m_scaledSize
+    Piece m_joinedSecond;             ///< the joined second list for m_scaledSize
+    QSize m_scaledSize{-1, -1};
+    std::atomic_int m_encodes{0};
+};
+
+} // namespace yz
