@@ -1,6 +1,7 @@
 #include "jobs/clip/clip_settings.h"
 
 #include "tool/settings_file.h"
+#include "tool/settings_keys.h"
 
 namespace yz {
 
@@ -86,7 +87,7 @@ void ClipSetting::applyTo(ClipOptions &options, const QString &value) const {
 }
 
 QString clipSettingsSection() {
-    return QStringLiteral("批量剪辑视频");
+    return settingSections::Clip;
 }
 
 const QList<ClipSetting> &clipSettings() {
