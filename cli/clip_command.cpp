@@ -382,8 +382,13 @@ int runClip(const QStringList &arguments) {
     // The trim and the audio cut measure against each video's duration, as the list holds it.
     QStringList durations;
     if (options.trimHead || options.trimTail || (options.mergeAudio && options.removeSound)) {
-        for (const QString &video : videos)
-            durations.append(probeDuration(video, toolPath()));
+        for (const QString &video : videos) {
+            // Without the banner the description is short enough that no read cuts "Duration: ".
+            QString description;
+            runTool(toolPath(), ArgLine().opts(QStringLiteral("-hide_banner -i")).path(shortForm(video)), {},
+                    &description);
+            durations.append(durationFromOutput(description));
+        }
     }
     VideoList list(ListKind::Clip);
     list.appendVideos(videos, durations);

@@ -46,6 +46,7 @@ struct ClipJob::Row {
     QString current; // the work file holding the latest result
     QString other;   // the one the next edit writes
     QSize frame;
+    bool hasVideo = true;
     bool hasAudio = false;
     TrimPlan trim;
 
@@ -135,16 +136,30 @@ QString ClipJob::failure(const QString &step) const {
     return failedStatus(step);
 }
 
-bool ClipJob::step(int index, const ArgLine &line, const QString &output, QString *collected) {
+QString ClipJob::describe(const QString &path) {
+    QString text;
+    run(m_program, ArgLine().opts(QStringLiteral("-hide_banner -i")).path(shortForm(path)), {}, &text);
+    return text;
+}
+
+bool ClipJob::step(int index, const ArgLine &line, const QString &output, bool videoExpected,
+                   QString *collected) {
     if (m_options.dryRun) {
         Q_EMIT commandPlanned(index, m_program, line.text());
         return true;
     }
     removeFile(output);
-    const ToolResult result = run(m_program, line, {}, collected);
+    QString text;
+    const ToolResult result = run(m_program, line, {}, &text);
     if (result.end == ToolResult::End::Missing)
         m_toolMissing = true;
-    return result.succeeded() && outputWritten(output);
+    // A stream copy that starts without a key frame can end with the tool content and no
+    // picture at all: a video that lost its frames is no result.
+    const bool ok =
+        result.succeeded() && outputWritten(output) && (!videoExpected || writtenFrames(text) != 0);
+    if (collected)
+        *collected = text;
+    return ok;
 }
 
 void ClipJob::runItem(int index, int /*count*/) {
@@ -182,14 +197,17 @@ void ClipJob::runItem(int index, int /*count*/) {
 
     setStatus(id, kRemuxing);
     QString remuxOutput;
-    if (!step(index, remuxLine(shortForm(row.source), shortForm(row.current)), row.current, &remuxOutput)) {
+    if (!step(index, remuxLine(shortForm(row.source), shortForm(row.current)), row.current, true,
+              &remuxOutput)) {
         fail(failure(kRemuxing));
         return;
     }
     // A dry run reads the same description of the source without writing anything.
-    const QString description = m_options.dryRun ? probeOutput(row.source, m_program) : remuxOutput;
+    const QString description = m_options.dryRun ? describe(row.source) : remuxOutput;
+    const MediaInfo info = readMediaInfo(description);
     row.frame = readFrameSize(description);
-    row.hasAudio = readMediaInfo(description).hasAudio;
+    row.hasVideo = info.hasVideo || m_options.dryRun;
+    row.hasAudio = info.hasAudio;
     setStatus(id, kRemuxed);
 
     double head = 0;
@@ -217,18 +235,20 @@ void ClipJob::runItem(int index, int /*count*/) {
     monitor()->setLastStatus(kSaving);
     const QString fps = m_options.frameRate ? m_options.fps.trimmed() : QString();
     if (m_options.dryRun) {
-        step(index, saveLine(shortForm(row.current), fps, shortForm(target)), target);
+        step(index, saveLine(shortForm(row.current), fps, shortForm(target)), target, false);
         Q_EMIT itemFinished(index, QString(), target, row.source);
         return;
     }
-    monitor()->setTotalDuration(probeDuration(shortForm(row.current), m_program));
+    monitor()->setTotalDuration(durationFromOutput(describe(row.current)));
     // The tool writes under a temporary name beside the target; only an output the tool can
     // read again takes the target's place.
     const QString partial = temporaryOutput(target);
-    const ToolResult result =
-        run(m_program, saveLine(shortForm(row.current), fps, shortForm(partial)), monitor()->handler());
+    QString saveOutput;
+    const ToolResult result = run(m_program, saveLine(shortForm(row.current), fps, shortForm(partial)),
+                                  monitor()->handler(), &saveOutput);
     const bool saved = result.succeeded() && outputWritten(partial) &&
-                       !probeDuration(partial, m_program).isEmpty() && replaceFile(partial, target);
+                       (!row.hasVideo || writtenFrames(saveOutput) != 0) &&
+                       !durationFromOutput(describe(partial)).isEmpty() && replaceFile(partial, target);
     if (!saved) {
         removeFile(partial);
         if (result.end == ToolResult::End::Missing)
@@ -247,14 +267,15 @@ bool ClipJob::runEdit(Row &row, int editNumber) {
     const QString in = shortForm(row.current);
     const QString out = shortForm(row.other);
     const int index = row.index;
+    const bool video = row.hasVideo;
     switch (edit) {
     case ClipEdit::Trim:
-        return step(index, trimLine(in, row.trim, out), row.other);
+        return step(index, trimLine(in, row.trim, out), row.other, video);
     case ClipEdit::FrameRate:
-        return step(index, frameRateLine(in, o.fps.trimmed(), out), row.other);
+        return step(index, frameRateLine(in, o.fps.trimmed(), out), row.other, video);
     case ClipEdit::RemoveSound:
         row.hasAudio = false;
-        return step(index, fixedEditLine(edit, in, out), row.other);
+        return step(index, fixedEditLine(edit, in, out), row.other, video);
     case ClipEdit::Subtitle: {
         SubtitleStyle style;
         style.fontFile = m_fontName;
@@ -265,7 +286,7 @@ bool ClipJob::runEdit(Row &row, int editNumber) {
         style.shadow = o.shadow.trimmed();
         style.bottom = o.bottom.trimmed();
         style.speed = o.speed.trimmed();
-        return step(index, subtitleLine(in, style, out), row.other);
+        return step(index, subtitleLine(in, style, out), row.other, video);
     }
     case ClipEdit::MergeAudio: {
         const QString audio = audioWorkFile(m_workFolder, o.audioPath);
@@ -274,11 +295,11 @@ bool ClipJob::runEdit(Row &row, int editNumber) {
             // The video has no sound left: the audio, cut to the video's length, becomes its sound.
             const int length = row.trim.length >= 1 ? row.trim.length : row.listedSeconds;
             ok = step(index, audioCutLine(shortForm(o.audioPath), clockFromSeconds(length), shortForm(audio)),
-                      audio) &&
-                 step(index, audioReplaceLine(in, shortForm(audio), out), row.other);
+                      audio, false) &&
+                 step(index, audioReplaceLine(in, shortForm(audio), out), row.other, video);
         } else {
-            ok = step(index, audioLowerLine(shortForm(o.audioPath), shortForm(audio)), audio) &&
-                 step(index, audioMixLine(in, shortForm(audio), out), row.other);
+            ok = step(index, audioLowerLine(shortForm(o.audioPath), shortForm(audio)), audio, false) &&
+                 step(index, audioMixLine(in, shortForm(audio), out), row.other, video);
         }
         row.hasAudio = true;
         return ok;
@@ -287,35 +308,38 @@ bool ClipJob::runEdit(Row &row, int editNumber) {
         return step(index,
                     delogoLine(in, o.delogoX.trimmed(), o.delogoY.trimmed(), o.delogoWidth.trimmed(),
                                o.delogoHeight.trimmed(), out),
-                    row.other);
+                    row.other, video);
     case ClipEdit::Watermark: {
         const QString x = o.watermarkX.trimmed();
         const QString y = o.watermarkY.trimmed();
         if (isAnimatedWatermark(o.watermarkPath)) {
             QString collected;
-            const bool ok =
-                step(index, animatedWatermarkLine(in, o.watermarkPath, x, y, out), row.other, &collected);
+            const bool ok = step(index, animatedWatermarkLine(in, o.watermarkPath, x, y, out), row.other,
+                                 video, &collected);
             // A picture the animated placing wrote no video for is placed as a still image.
             if (!hasEmptyVideoMarker(collected))
                 return ok;
         }
-        return step(index, stillWatermarkLine(in, o.watermarkPath, x, y, out), row.other);
+        return step(index, stillWatermarkLine(in, o.watermarkPath, x, y, out), row.other, video);
     }
     case ClipEdit::TopBottom:
-        return step(index, topBottomLine(in, shortForm(o.topImage), shortForm(o.bottomImage), out),
-                    row.other);
+        return step(index, topBottomLine(in, shortForm(o.topImage), shortForm(o.bottomImage), out), row.other,
+                    video);
     case ClipEdit::Resize:
         return step(index, resizeLine(in, o.width.trimmed(), o.height.trimmed(), o.ratio.trimmed(), out),
-                    row.other);
+                    row.other, video);
     case ClipEdit::BlurBorder: {
         double percent = 0;
         readPercent(o.blurPercent.trimmed(), &percent);
+        // Only a work file with sound can hand its sound on; a dry run goes by the edits so far.
+        if (!m_options.dryRun)
+            row.hasAudio = readMediaInfo(describe(row.current)).hasAudio;
         return step(index,
                     blurBorderLine(in, row.frame.width(), row.frame.height(), percent, row.hasAudio, out),
-                    row.other);
+                    row.other, video);
     }
     default:
-        return step(index, fixedEditLine(edit, in, out), row.other);
+        return step(index, fixedEditLine(edit, in, out), row.other, video);
     }
 }
 

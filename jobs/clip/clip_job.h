@@ -53,9 +53,15 @@ private:
     void endRun() override;
 
     /// Runs one line whose result is the file `output` (removed first, so that only this run
-    /// can have written it). In a dry run the line is reported instead.
-    bool step(int index, const ArgLine &line, const QString &output, QString *collected = nullptr);
+    /// can have written it). It succeeded when the tool said so, the file is not empty and,
+    /// where a picture is expected, frames were written. In a dry run the line is reported
+    /// instead.
+    bool step(int index, const ArgLine &line, const QString &output, bool videoExpected,
+              QString *collected = nullptr);
     bool runEdit(Row &row, int edit);
+    /// The tool's description of a file, without its banner: short enough that no read of the
+    /// tool's output cuts a marker in two.
+    QString describe(const QString &path);
     void setStatus(quint64 id, const QString &text);
     QString failure(const QString &step) const;
 

@@ -219,6 +219,15 @@ BlurGeometry blurGeometry(int width, int height, double percent) {
     return g;
 }
 
+int writtenFrames(const QString &output) {
+    const qsizetype at = output.lastIndexOf(QLatin1String("frame="));
+    if (at < 0)
+        return -1;
+    static const QRegularExpression count(QStringLiteral("\\G\\s*(\\d+)"));
+    const QRegularExpressionMatch m = count.match(output, at + 6);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
 bool readPercent(const QString &text, double *percent) {
     QString digits = text;
     digits.remove(u'%');

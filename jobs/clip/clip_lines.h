@@ -81,6 +81,10 @@ struct BlurGeometry {
     double y = 0;
 };
 BlurGeometry blurGeometry(int width, int height, double percent);
+/// The number of video frames a run reports having written (its last "frame=" count); -1 when
+/// the output shows none (no video in the output).
+int writtenFrames(const QString &output);
+
 /// The percentage of a "90%" or "90" text (every "%" removed); false when it is no number.
 bool readPercent(const QString &text, double *percent);
 

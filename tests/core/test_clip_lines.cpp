@@ -46,6 +46,8 @@ private Q_SLOTS:
     void blurNumbers();
     void smallRules();
     void editOrder();
+    void framesWritten_data();
+    void framesWritten();
     void drawtextEscaping_data();
     void drawtextEscaping();
     void startChecks_data();
@@ -318,6 +320,26 @@ void TestClipLines::editOrder() {
                                               ClipEdit::Watermark, ClipEdit::BlurBorder}));
     QCOMPARE(clipEditTexts(ClipEdit::Watermark).before, QStringLiteral("添加图片水印"));
     QCOMPARE(clipEditTexts(ClipEdit::BlurBorder).after, QStringLiteral("背景已虚化"));
+}
+
+void TestClipLines::framesWritten_data() {
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<int>("frames");
+    QTest::newRow("last progress line counts")
+        << "frame=   12 fps=0.0 q=-1.0 size=4kB time=00:00:00.48\rframe=   77 fps=0.0 q=-1.0 Lsize=19kB "
+           "time=00:00:03.96\n"
+        << 77;
+    QTest::newRow("no picture written")
+        << "frame=    0 fps=0.0 q=-1.0 Lsize=       6kB time=00:00:00.99 bitrate=  52.8kbits/s\n"
+           "video:0kB audio:2kB subtitle:0kB other streams:0kB global headers:3kB muxing overhead: 227%\n"
+        << 0;
+    QTest::newRow("audio only") << "size=     120kB time=00:00:03.00 bitrate= 327.7kbits/s speed= 300x\n"
+                                << -1;
+}
+
+void TestClipLines::framesWritten() {
+    QFETCH(QString, output);
+    QTEST(writtenFrames(output), "frames");
 }
 
 void TestClipLines::drawtextEscaping_data() {

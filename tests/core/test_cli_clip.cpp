@@ -1,0 +1,320 @@
+// yanzhou-cli clip as a user runs it: every edit on a generated clip with sound, checked with
+// ffmpeg (streams, duration, frame size); the subtitle drawn; a failing edit; --dry-run;
+// --from-settings with options given on top; usage errors.
+
+#include "jobs/clip/clip_settings.h"
+#include "support/test_support.h"
+#include "tool/media_probe.h"
+#include "tool/run_directory.h"
+#include "tool/settings_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace yz;
+using namespace yz::test;
+
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+    QStringList lines() const { return out.split(u'\n', Qt::SkipEmptyParts); }
+};
+
+CliRun runClip(const QStringList &args, const RunDir &run) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("YANZHOU_RUN_DIR"), run.path());
+    p.setProcessEnvironment(env);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(cliPath(), QStringList{QStringLiteral("clip")} + args);
+    p.waitForFinished(180000);
+    CliRun r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QStringList filesIn(const QString &folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QString testFont() {
+    for (const char *path : {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+                             "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"})
+        if (QFileInfo::exists(QString::fromUtf8(path)))
+            return QString::fromUtf8(path);
+    return {};
+}
+
+QString frameSize(const QString &path) {
+    const QSize s = readFrameSize(runFfmpeg({QStringLiteral("-hide_banner"), QStringLiteral("-i"), path}));
+    return QStringLiteral("%1x%2").arg(s.width()).arg(s.height());
+}
+
+// Frame n of a video as grey bytes.
+QByteArray grabFrame(const QString &video, int n) {
+    const QString raw = video + QStringLiteral(".gray");
+    runFfmpeg({QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"),
+               video, QStringLiteral("-vf"), QStringLiteral("select=eq(n\\,%1)").arg(n),
+               QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-f"),
+               QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("gray"), raw});
+    QFile f(raw);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool makeImage(const QString &path, const QString &source) {
+    int code = -1;
+    runFfmpeg({QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+               source, QStringLiteral("-frames:v"), QStringLiteral("1"), path},
+              &code);
+    return code == 0;
+}
+
+} // namespace
+
+class TestCliClip : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void everyEdit_data();
+    void everyEdit();
+    void subtitleIsDrawn();
+    void failingEdit_data();
+    void failingEdit();
+    void dryRunPrintsEveryLine();
+    void fromSettingsWithOverrides();
+    void usageErrors_data();
+    void usageErrors();
+
+private:
+    QString media(const QString &name) const { return m_media.filePath(name); }
+    QTemporaryDir m_media;
+    QString m_clip;      // 2 s, 160x120, with sound, one key frame
+    QString m_keyFramed; // the same with a key frame every 5 frames
+};
+
+void TestCliClip::initTestCase() {
+    m_clip = media(QStringLiteral("clip.mp4"));
+    QVERIFY(makeClip(m_clip, 2.0));
+    m_keyFramed = media(QStringLiteral("keyframed.mp4"));
+    QVERIFY(makeClip(m_keyFramed, 2.0, QSize(160, 120), QStringLiteral("yuv420p"), true,
+                     {QStringLiteral("-g"), QStringLiteral("5")}));
+    QVERIFY(makeImage(media(QStringLiteral("logo.png")), QStringLiteral("color=c=red:s=32x16")));
+    QVERIFY(makeImage(media(QStringLiteral("top.png")), QStringLiteral("color=c=blue:s=160x20")));
+    QVERIFY(makeImage(media(QStringLiteral("bottom.png")), QStringLiteral("color=c=green:s=160x20")));
+    int code = -1;
+    runFfmpeg({QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+               QStringLiteral("testsrc=s=32x16:r=10:d=0.5"), media(QStringLiteral("anim.gif"))},
+              &code);
+    QCOMPARE(code, 0);
+    runFfmpeg({QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+               QStringLiteral("sine=frequency=660:duration=3"), media(QStringLiteral("music.wav"))},
+              &code);
+    QCOMPARE(code, 0);
+}
+
+void TestCliClip::everyEdit_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("streams");
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<double>("minSeconds");
+    QTest::addColumn<double>("maxSeconds");
+
+    const QString v = QStringLiteral("Video");
+    const QString va = QStringLiteral("Video,Audio");
+    const QString full = QStringLiteral("160x120");
+    const auto row = [](const char *name, const QStringList &args, const QString &streams,
+                        const QString &size, double min = 1.7,
+                        double max = 2.3) { QTest::newRow(name) << args << streams << size << min << max; };
+    // A stream copy cuts at key frames: the trim's clip has one every 5 frames.
+    row("trim", {"--trim-head", "0.5", "--trim-tail", "0.4"}, va, full, 0.6, 1.4);
+    row("frame rate", {"--fps", "10"}, va, full);
+    row("sharpen", {"--sharpen"}, va, full);
+    row("grey", {"--grey"}, va, full);
+    row("mute", {"--mute"}, v, full);
+    row("flicker halo", {"--flicker-halo"}, va, full);
+    row("hflip", {"--hflip"}, va, full);
+    row("vflip", {"--vflip"}, va, full);
+    row("rotate cw", {"--rotate-cw"}, va, "120x160");
+    row("rotate ccw", {"--rotate-ccw"}, va, "120x160");
+    row("fade in", {"--fade-in"}, va, full);
+    row("colour cycle", {"--colour-cycle"}, va, full);
+    row("halo", {"--halo"}, va, full);
+    row("subtitle", {"--subtitle", "It's 100%: {ok} \\o/", "--font", testFont(), "--direction", "right"}, va,
+        full);
+    row("audio mixed", {"--audio", m_media.filePath("music.wav")}, va, full);
+    row("audio replaces", {"--mute", "--audio", m_media.filePath("music.wav")}, va, full);
+    row("delogo", {"--delogo", "10,10,40,20"}, va, full);
+    row("watermark", {"--watermark", m_media.filePath("logo.png") + ",5,5"}, va, full);
+    row("animated watermark", {"--watermark", m_media.filePath("anim.gif")}, va, full);
+    row("top and bottom",
+        {"--top-bottom", m_media.filePath("top.png") + ',' + m_media.filePath("bottom.png")}, va, full);
+    row("resize", {"--resize", "96,64,1:1"}, va, "96x64");
+    row("blurred border", {"--blur-border", "80%"}, va, full);
+    row("blurred border without sound", {"--mute", "--blur-border", "80"}, v, full);
+    row("five at once", {"--sharpen", "--hflip", "--halo", "--resize", "128,96", "--fade-in"}, va, "128x96");
+}
+
+// Every edit run for real; the output is checked by what ffmpeg reads from it.
+void TestCliClip::everyEdit() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, streams);
+    QFETCH(QString, size);
+    QFETCH(double, minSeconds);
+    QFETCH(double, maxSeconds);
+    if (args.contains(QString()))
+        QSKIP("no font installed");
+    RunDir run;
+    const QString out = run.path() + QStringLiteral("/out");
+    const QString source = args.contains(QStringLiteral("--trim-head")) ? m_keyFramed : m_clip;
+    const CliRun r = runClip(args + QStringList{QStringLiteral("--into"), out, source}, run);
+    const QString output =
+        out + QStringLiteral("/") + QFileInfo(source).completeBaseName() + QStringLiteral(".mp4");
+    QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+    QCOMPARE(r.lines(), QStringList{QStringLiteral(">任务完成<\t%1\t%2").arg(output, source)});
+    QCOMPARE(streamKinds(output).join(u','), streams);
+    QCOMPARE(frameSize(output), size);
+    const double seconds = mediaDuration(output);
+    QVERIFY2(seconds >= minSeconds && seconds <= maxSeconds, qPrintable(QString::number(seconds)));
+    QCOMPARE(filesIn(out), QStringList{QFileInfo(output).fileName()});
+    QVERIFY(!QFileInfo::exists(run.path() + QStringLiteral("/v_tempx")));
+    QCOMPARE(filesIn(run.path() + QStringLiteral("/bin")), QStringList{QStringLiteral("ffmpeg")});
+}
+
+// The same frame with and without the subtitle differs; the text with quotes, colons and
+// percent signs does not break the run (checked above).
+void TestCliClip::subtitleIsDrawn() {
+    const QString font = testFont();
+    if (font.isEmpty())
+        QSKIP("no font installed");
+    RunDir run;
+    const QString plain = run.path() + QStringLiteral("/plain");
+    const QString titled = run.path() + QStringLiteral("/titled");
+    QCOMPARE(
+        runClip({QStringLiteral("--into"), plain, QStringLiteral("--format"), QStringLiteral("mkv"), m_clip},
+                run)
+            .exitCode,
+        0);
+    QCOMPARE(runClip({QStringLiteral("--into"), titled, QStringLiteral("--format"), QStringLiteral("mkv"),
+                      QStringLiteral("--subtitle"), QStringLiteral("欢迎 %{pts}"), QStringLiteral("--font"),
+                      font, QStringLiteral("--speed"), QStringLiteral("4"), m_clip},
+                     run)
+                 .exitCode,
+             0);
+    const QByteArray a = grabFrame(plain + QStringLiteral("/clip.mkv"), 20);
+    const QByteArray b = grabFrame(titled + QStringLiteral("/clip.mkv"), 20);
+    QCOMPARE(a.size(), 160 * 120);
+    QCOMPARE(b.size(), a.size());
+    QVERIFY(a != b);
+}
+
+// A run that fails, or writes a video without a picture, fails its row at that step; nothing
+// is saved; exit 1.
+void TestCliClip::failingEdit_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("watermark not there")
+        << QStringList{"--hflip", "--watermark", media("missing.png")} << "失败：添加图片水印";
+    // The copy from the cut on finds no key frame in a clip that has only its first one.
+    QTest::newRow("trim leaves no picture") << QStringList{"--trim-tail", "1"} << "失败：修减片断中";
+}
+
+void TestCliClip::failingEdit() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, status);
+    RunDir run;
+    const QString out = run.path() + QStringLiteral("/out");
+    const CliRun r = runClip(args + QStringList{QStringLiteral("--into"), out, m_clip}, run);
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.lines(), QStringList{status + QStringLiteral("\t-\t") + m_clip});
+    QCOMPARE(filesIn(out), QStringList());
+    QVERIFY(!QFileInfo::exists(run.path() + QStringLiteral("/v_tempx")));
+}
+
+// Every line a row runs, in order, with the tool's path; nothing is written.
+void TestCliClip::dryRunPrintsEveryLine() {
+    RunDir run;
+    const QString out = run.path() + QStringLiteral("/out");
+    const CliRun r =
+        runClip({QStringLiteral("--dry-run"), QStringLiteral("--hflip"), QStringLiteral("--audio"),
+                 media("music.wav"), QStringLiteral("--into"), out, m_clip, m_clip},
+                run);
+    QCOMPARE(r.exitCode, 0);
+    const QStringList lines = r.lines();
+    QCOMPARE(lines.size(), 10); // per row: remux, flip, audio, mix, save
+    const QString work = run.path() + QStringLiteral("/v_tempx/");
+    const QString tool = QDir::toNativeSeparators(toolPath());
+    const QString q = QStringLiteral("\"");
+    QCOMPARE(lines.at(0), tool + " -i " + q + m_clip + q + " -vcodec copy -y " + q + work + "1.mkv" + q);
+    QCOMPARE(lines.at(1),
+             tool + " -i " + q + work + "1.mkv" + q + " -vf hflip -y " + q + work + "1a.mkv" + q);
+    QVERIFY(lines.at(2).endsWith(" -af volume=-10dB -y " + q + work + "audio.wav" + q));
+    QCOMPARE(lines.at(4),
+             tool + " -i " + q + work + "1.mkv" + q + " -vcodec copy -y " + q + out + "/clip.mp4" + q);
+    QVERIFY(lines.at(9).endsWith(QStringLiteral("-y \"%1/clip_new.mp4\"").arg(out)));
+    QVERIFY(!QFileInfo::exists(out));
+    QVERIFY(!QFileInfo::exists(work));
+}
+
+// The page's saved options, with options given on the command line on top.
+void TestCliClip::fromSettingsWithOverrides() {
+    RunDir run;
+    ClipOptions saved;
+    saved.hflip = true;
+    saved.resize = true;
+    saved.width = QStringLiteral("96");
+    saved.height = QStringLiteral("64");
+    saved.rotateCcw = true;
+    QVERIFY(writeClipOptions(SettingsFile(settingsPath()), saved));
+    const QString out = run.path() + QStringLiteral("/out");
+    const CliRun r =
+        runClip({QStringLiteral("--from-settings"), QStringLiteral("--rotate-cw"), QStringLiteral("--resize"),
+                 QStringLiteral("80,48"), QStringLiteral("--into"), out, QStringLiteral("--dry-run"), m_clip},
+                run);
+    QCOMPARE(r.exitCode, 0);
+    const QString lines = r.lines().join(u'\n');
+    QVERIFY(lines.contains(QStringLiteral(" -vf hflip ")));
+    QVERIFY(lines.contains(QStringLiteral(" -vf transpose=1 ")));
+    QVERIFY(!lines.contains(QStringLiteral("transpose=2")));
+    QVERIFY(lines.contains(QStringLiteral(" -vf scale=80:48,setsar=1:1 ")));
+}
+
+void TestCliClip::usageErrors_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("fps no number") << QStringList{"--fps", "25 -y /tmp/x"} << "帧速率必须是大于0的数字或分数";
+    QTest::newRow("width with an option") << QStringList{"--resize", "1280 -y,720"} << "视频宽度必须是整数";
+    QTest::newRow("two rotations") << QStringList{"--rotate-cw", "--rotate-ccw"} << "exclude each other";
+    QTest::newRow("empty subtitle") << QStringList{"--subtitle", ""} << "请先输入字幕文字！";
+    QTest::newRow("style without subtitle") << QStringList{"--font-size", "20"} << "give --subtitle TEXT too";
+    QTest::newRow("bad colour") << QStringList{"--subtitle", "x", "--colour", "red"}
+                                << "six hexadecimal digits";
+    QTest::newRow("unknown font") << QStringList{"--subtitle", "x", "--font", "NoSuchFontAnywhere"}
+                                  << "no font file or font name";
+    QTest::newRow("delogo pieces") << QStringList{"--delogo", "1,2,3"} << "--delogo needs X,Y,W,H";
+    QTest::newRow("unknown option") << QStringList{"--sparkle"} << "unknown option";
+    QTest::newRow("format") << QStringList{"--format", "avi"} << "unknown format";
+}
+
+void TestCliClip::usageErrors() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    RunDir run;
+    const CliRun r = runClip(args + QStringList{m_clip}, run);
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QCOMPARE(r.out, QString());
+    QVERIFY(!QFileInfo::exists(run.path() + QStringLiteral("/v_tempx")));
+}
+
+QTEST_GUILESS_MAIN(TestCliClip)
+#include "test_cli_clip.moc"
