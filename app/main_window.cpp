@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/clip_controller.h"
 #include "app/clip_options_panel.h"
 #include "app/clip_page.h"
 #include "app/convert_controller.h"
@@ -13,6 +14,7 @@
 #include "app/theme.h"
 #include "app/tool_provisioner.h"
 #include "app/video_list_view.h"
+#include "jobs/clip/clip_job.h"
 #include "jobs/convert/convert_job.h"
 #include "lists/video_list.h"
 #include "tool/path_helpers.h"
@@ -193,6 +195,11 @@ void MainWindow::wireListsAndJobs() {
     m_clipOptionsPanel->loadClipOptions();
     m_clipOptionsPanel->fillFontList();
     addShutdownStep({}, [this] { m_clipOptionsPanel->saveClipOptions(); });
+
+    // Clip job.
+    m_clipController = new ClipController(m_clipPage, m_clipOptionsPanel, m_clipList, this);
+    m_progressArea->attach(m_clipController->monitor());
+    addShutdownStep([this] { m_clipController->job()->requestStop(); }, [this] { m_clipController->shutDown(); });
 }
 
 QWidget *MainWindow::buildTopBar() {

@@ -13,6 +13,7 @@ class QToolButton;
 
 namespace yz {
 
+class ClipController;
 class ClipOptionsPanel;
 class ClipPage;
 class ConvertController;
@@ -43,6 +44,7 @@ public:
     ClipPage *clipPage() const { return m_clipPage; }
     /// The clip options in the clip page's options area.
     ClipOptionsPanel *clipOptionsPanel() const { return m_clipOptionsPanel; }
+    ClipController *clipController() const { return m_clipController; }
     ProgressArea *progressArea() const { return m_progressArea; }
     ConvertController *convertController() const { return m_convertController; }
     /// The commands of a list: 0 conversion, 1 and 2 merge, 3 clip.
@@ -101,6 +103,7 @@ private:
     MergePage *m_mergePage = nullptr;
     ClipPage *m_clipPage = nullptr;
     ClipOptionsPanel *m_clipOptionsPanel = nullptr;
+    ClipController *m_clipController = nullptr;
     ProgressArea *m_progressArea = nullptr;
     ListCommands *m_listCommands[4] = {};
     MergeListDrag *m_mergeDrag = nullptr;

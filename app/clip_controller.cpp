@@ -1,0 +1,61 @@
+#include "app/clip_controller.h"
+
+#include "app/clip_options_panel.h"
+#include "app/clip_page.h"
+#include "app/job_button.h"
+#include "app/output_row.h"
+#include "jobs/clip/clip_checks.h"
+#include "jobs/clip/clip_job.h"
+#include "lists/video_list.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace yz {
+
+ClipController::ClipController(ClipPage *page, ClipOptionsPanel *panel, VideoList *list, QObject *parent)
+    : QObject(parent), m_page(page), m_panel(panel), m_list(list), m_job(new ClipJob(list, this)) {
+    m_button = new JobButton(
+        page->startButton, m_job, {QStringLiteral("开始剪辑"), QStringLiteral("停止剪辑")},
+        [this] { return startFromPage(); }, this);
+    m_showMessage = [page](const QString &title, const QString &text) {
+        QMessageBox::information(page->window(), title, text, QMessageBox::Ok);
+    };
+    // The panel decides whether the button may be pressed; while the job is stopping it may not.
+    m_panel->setStartBlocked([job = m_job] { return job->state() == BatchJob::State::Stopping; });
+    m_button->setAfterStateShown([panel = m_panel] { panel->refreshClipOptions(); });
+}
+
+ClipController::~ClipController() {
+    shutDown();
+}
+
+ProgressMonitor *ClipController::monitor() const {
+    return m_job->monitor();
+}
+
+bool ClipController::startFromPage() {
+    if (m_list->itemCount() == 0)
+        return false;
+    ClipOptions options = m_panel->options();
+    const ClipStartCheck check = checkClipStart(options);
+    if (check.fontSizeReset)
+        m_panel->fontSizeCombo()->setCurrentText(options.fontSize);
+    if (!check.passed()) {
+        m_showMessage(QStringLiteral("友情提示："), check.message);
+        if (check.focus == ClipStartCheck::Focus::SubtitleText)
+            m_panel->subtitleTextEdit()->setFocus();
+        return false;
+    }
+    options.folder = m_page->outputRow->commit();
+    options.format = m_page->targetFormat();
+    return m_job->start(options);
+}
+
+void ClipController::shutDown() {
+    m_button->shutDown();
+}
+
+} // namespace yz

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace yz {
+
+class ClipJob;
+class ClipOptionsPanel;
+class ClipPage;
+class JobButton;
+class ProgressMonitor;
+class VideoList;
+
+/// Wires the clip job to its page: "开始剪辑" (超级按钮37) follows the job's state through a
+/// JobButton ("开始剪辑" / "停止剪辑" / "正在停止"). A click on an idle job takes the options
+/// the panel shows, checks them (a failed check is answered with a message titled
+/// "友情提示：" and starts nothing), makes the output folder and starts the job with the
+/// page's format. The progress area is attached to monitor() from outside.
+class ClipController final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ClipController)
+
+public:
+    /// Shows a message with an OK button only.
+    using MessageShower = std::function<void(const QString &title, const QString &text)>;
+
+    ClipController(ClipPage *page, ClipOptionsPanel *panel, VideoList *list, QObject *parent = nullptr);
+    ~ClipController() override;
+
+    ClipJob *job() const { return m_job; }
+    ProgressMonitor *monitor() const;
+    JobButton *button() const { return m_button; }
+
+    /// Replaces the message box (tests).
+    void setMessageShower(MessageShower shower) { m_showMessage = std::move(shower); }
+
+    /// The click on an idle job. Returns whether a run was started.
+    bool startFromPage();
+
+    /// For the window's destruction: stops the job, ends its running tool and waits for it.
+    void shutDown();
+
+private:
+    ClipPage *const m_page;
+    ClipOptionsPanel *const m_panel;
+    VideoList *const m_list;
+    ClipJob *const m_job;
+    JobButton *m_button = nullptr;
+    MessageShower m_showMessage;
+};
+
+} // namespace yz

@@ -1,0 +1,187 @@
+// "开始剪辑" driving the clip job: the start checks and their messages, a run through the page
+// with its captions, and a stop asked while a row is being made.
+
+#include "app/clip_controller.h"
+#include "app/clip_options_panel.h"
+#include "app/clip_page.h"
+#include "app/job_button.h"
+#include "jobs/clip/clip_job.h"
+#include "lists/video_list.h"
+#include "support/test_support.h"
+#include "tool/run_directory.h"
+#include "tool/tool_runner.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace yz;
+using namespace yz::test;
+
+namespace {
+
+QString testFont() {
+    for (const char *path : {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+                             "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"})
+        if (QFileInfo::exists(QString::fromUtf8(path)))
+            return QString::fromUtf8(path);
+    return {};
+}
+
+// The clip page with its options panel and the controller, in a run directory of its own.
+struct Page {
+    RunDir run;
+    VideoList list{ListKind::Clip};
+    ClipPage page{&list};
+    ClipOptionsPanel *panel = ClipOptionsPanel::placeInto(page.optionsArea, &list, page.startButton);
+    std::unique_ptr<ClipController> controller;
+    QStringList messages; // "title|text"
+
+    Page() {
+        controller = std::make_unique<ClipController>(&page, panel, &list);
+        controller->setMessageShower(
+            [this](const QString &title, const QString &text) { messages.append(title + u'|' + text); });
+        page.folderEdit->setText(run.path() + QStringLiteral("/out"));
+        const QString font = testFont();
+        if (!font.isEmpty())
+            panel->setFontList(
+                {FontEntry{QStringLiteral("测试字体(%1)").arg(QFileInfo(font).baseName()), font}});
+    }
+    ~Page() { controller->shutDown(); }
+
+    QCheckBox *box(int number) const {
+        return panel->findChild<QCheckBox *>(QStringLiteral("选择框%1").arg(number));
+    }
+    QLineEdit *edit(int number) const {
+        return panel->findChild<QLineEdit *>(QStringLiteral("编辑框%1").arg(number));
+    }
+    QPushButton *button() const { return page.startButton; }
+    QString status(int row) const { return list.itemText(row, list.statusColumn()); }
+};
+
+} // namespace
+
+class TestClipController : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { toolProcesses::reset(); }
+    void startChecks_data();
+    void startChecks();
+    void runThroughThePage();
+    void stopWhileRunning();
+
+private:
+    QTemporaryDir m_media;
+};
+
+void TestClipController::startChecks_data() {
+    QTest::addColumn<QList<int>>("checks"); // the check boxes to tick
+    QTest::addColumn<QString>("text");      // 编辑框6
+    QTest::addColumn<QString>("size");      // 组合框2
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("sizeAfter");
+    // 选择框16 subtitle, 18 watermark (its path empty), 24 top and bottom images.
+    QTest::newRow("subtitle without text") << QList<int>{16, 18} << ""
+                                           << "0"
+                                           << "请先输入字幕文字！"
+                                           << "0";
+    QTest::newRow("size 0 becomes 35, then the watermark")
+        << QList<int>{16, 18} << "你好"
+        << "0"
+        << "请先选择一张水印图片！可以选择gif动图或png透明图的。"
+        << "35";
+    QTest::newRow("top image") << QList<int>{24} << ""
+                               << "0"
+                               << "请先选择一张放置于视频顶端的图片！"
+                               << "0";
+}
+
+void TestClipController::startChecks() {
+    QFETCH(QList<int>, checks);
+    QFETCH(QString, text);
+    QFETCH(QString, size);
+    QFETCH(QString, message);
+    QFETCH(QString, sizeAfter);
+    if (testFont().isEmpty())
+        QSKIP("no font installed");
+    Page p;
+    p.page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&p.page));
+    p.list.appendVideo(m_media.filePath(QStringLiteral("any.mp4")));
+    for (int number : checks)
+        p.box(number)->setChecked(true);
+    p.edit(6)->setText(text);
+    p.panel->fontSizeCombo()->setCurrentText(size);
+    p.panel->refreshClipOptions();
+    QVERIFY(p.button()->isEnabled());
+
+    QTest::mouseClick(p.button(), Qt::LeftButton);
+    QCOMPARE(p.messages, QStringList{QStringLiteral("友情提示：|") + message});
+    QCOMPARE(p.controller->job()->state(), BatchJob::State::Idle);
+    QCOMPARE(p.button()->text(), QStringLiteral("开始剪辑"));
+    QCOMPARE(p.panel->fontSizeCombo()->currentText(), sizeAfter);
+    if (text.isEmpty() && checks.contains(16))
+        QTRY_VERIFY(p.edit(6)->hasFocus());
+    QVERIFY(!QFileInfo::exists(p.run.path() + QStringLiteral("/out/any.mp4")));
+}
+
+void TestClipController::runThroughThePage() {
+    Page p;
+    const QString clip = m_media.filePath(QStringLiteral("page.mp4"));
+    QVERIFY(makeClip(clip, 1.0));
+    p.list.appendVideo(clip, QStringLiteral("00:00:01"));
+    p.page.show();
+    p.box(6)->setChecked(true);                  // horizontal flip
+    p.page.formatRadios.at(3)->setChecked(true); // MKV
+    p.panel->refreshClipOptions();
+
+    QSignalSpy finished(p.controller->job(), &BatchJob::finished);
+    QTest::mouseClick(p.button(), Qt::LeftButton);
+    QTRY_COMPARE(p.button()->text(), QStringLiteral("停止剪辑"));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
+    QTRY_COMPARE(p.button()->text(), QStringLiteral("开始剪辑"));
+    QTRY_COMPARE(p.status(0), QStringLiteral(">任务完成<"));
+    QVERIFY(p.messages.isEmpty());
+    const QString output = p.run.path() + QStringLiteral("/out/page.mkv");
+    QVERIFY(mediaDuration(output) > 0.5);
+}
+
+// A stop while row 1 of 2 is made: the button reads "正在停止", disabled; row 1 finishes, row 2
+// does not start.
+void TestClipController::stopWhileRunning() {
+    Page p;
+    QVERIFY(installScriptTool(QStringLiteral("sleep 0.3; exec '%1' \"$@\"").arg(ffmpegPath())));
+    const QString clip = m_media.filePath(QStringLiteral("stop.mp4"));
+    QVERIFY(makeClip(clip, 1.0));
+    p.list.appendVideos({clip, clip});
+    p.page.show();
+    p.box(11)->setChecked(true); // flickering halo
+    p.panel->refreshClipOptions();
+
+    QSignalSpy finished(p.controller->job(), &BatchJob::finished);
+    QTest::mouseClick(p.button(), Qt::LeftButton);
+    QTRY_COMPARE(p.button()->text(), QStringLiteral("停止剪辑"));
+    QTRY_VERIFY(!p.status(0).isEmpty()); // row 1 is under way
+    QTest::mouseClick(p.button(), Qt::LeftButton);
+    QTRY_COMPARE(p.button()->text(), JobButton::stoppingCaption());
+    QVERIFY(!p.button()->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
+    QTRY_COMPARE(p.button()->text(), QStringLiteral("开始剪辑"));
+    QTRY_COMPARE(p.status(0), QStringLiteral(">任务完成<"));
+    QCOMPARE(p.status(1), QString());
+    QVERIFY(p.button()->isEnabled());
+    QVERIFY(!QFileInfo::exists(ClipJob::workFolderPath()));
+}
+
+QTEST_MAIN(TestClipController)
+#include "test_clip_controller.moc"
