@@ -1,6 +1,7 @@
 #include "cli/cli_args.h"
 
 #include "cli/clip_command.h"
+#include "cli/merge_command.h"
 
 namespace yz::cli {
 
@@ -20,7 +21,7 @@ bool isHelp(const QString &arg) {
 } // namespace
 
 QString helpText() {
-    return convertHelpText() + u'\n' + clipHelpText();
+    return convertHelpText() + u'\n' + mergeHelpText() + u'\n' + clipHelpText();
 }
 
 QString convertHelpText() {
@@ -29,6 +30,7 @@ QString convertHelpText() {
         "  yanzhou-cli convert [--format FORMAT] [--into DIR | --beside] [--delete-sources] [--dry-run] "
         "PATH...\n"
         "  yanzhou-cli info PATH...\n"
+        "  yanzhou-cli merge [OPTIONS] --first PATH... --second PATH...   (see below)\n"
         "  yanzhou-cli clip [OPTIONS] PATH...      (see below)\n"
         "  yanzhou-cli --help\n"
         "\n"
@@ -70,7 +72,7 @@ QString convertHelpText() {
 
 Command parseArguments(const QStringList &arguments) {
     if (arguments.isEmpty())
-        return usageError(QStringLiteral("no command given (convert, clip or info)"));
+        return usageError(QStringLiteral("no command given (convert, merge, clip or info)"));
     const QString &verb = arguments.first();
     if (isHelp(verb)) {
         Command c;
@@ -78,8 +80,8 @@ Command parseArguments(const QStringList &arguments) {
         return c;
     }
     Command c;
-    if (verb == QLatin1String("clip")) {
-        c.kind = Command::Kind::Clip;
+    if (verb == QLatin1String("clip") || verb == QLatin1String("merge")) {
+        c.kind = verb == QLatin1String("clip") ? Command::Kind::Clip : Command::Kind::Merge;
         c.rest = arguments.mid(1);
         return c;
     }
@@ -88,7 +90,7 @@ Command parseArguments(const QStringList &arguments) {
     else if (verb == QLatin1String("info"))
         c.kind = Command::Kind::Info;
     else
-        return usageError(QStringLiteral("unknown command \"%1\" (convert, clip or info)").arg(verb));
+        return usageError(QStringLiteral("unknown command \"%1\" (convert, merge, clip or info)").arg(verb));
     const bool convert = c.kind == Command::Kind::Convert;
 
     bool into = false;

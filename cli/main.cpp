@@ -1,6 +1,7 @@
 #include "cli/cli_args.h"
 #include "cli/clip_command.h"
 #include "cli/commands.h"
+#include "cli/merge_command.h"
 #include "tool/tool_runner.h"
 
 #include <QCoreApplication>
@@ -31,6 +32,7 @@ int main(int argc, char *argv[]) {
         status = yz::cli::runClip(command.rest);
         break;
     case yz::cli::Command::Kind::Merge:
+        status = yz::cli::runMerge(command.rest);
         break;
     }
     // No tool process may outlive the program.
