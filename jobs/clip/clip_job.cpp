@@ -47,7 +47,7 @@ struct ClipJob::Row {
     QString other;   // the one the next edit writes
     QSize frame;
     bool hasVideo = true;
-    bool hasAudio = false;
+    bool hasAudio = false; // of the current work file: the remux tells, the sound edits change it
     TrimPlan trim;
 
     void advance() { std::swap(current, other); }
@@ -150,7 +150,12 @@ bool ClipJob::step(int index, const ArgLine &line, const QString &output, bool v
     }
     removeFile(output);
     QString text;
-    const ToolResult result = run(m_program, line, {}, &text);
+    m_lastLength.clear();
+    const OutputHandler lastTime = [this](const ToolReport &report) {
+        if (!report.time.isEmpty())
+            m_lastLength = report.time;
+    };
+    const ToolResult result = run(m_program, line, lastTime, &text);
     if (result.end == ToolResult::End::Missing)
         m_toolMissing = true;
     // A stream copy that starts without a key frame can end with the tool content and no
@@ -202,9 +207,10 @@ void ClipJob::runItem(int index, int /*count*/) {
         fail(failure(kRemuxing));
         return;
     }
-    // A dry run reads the same description of the source without writing anything.
+    // A dry run reads the same description of the source without writing anything. The
+    // collected output is joined where reads cut it, so that no stream marker is lost.
     const QString description = m_options.dryRun ? describe(row.source) : remuxOutput;
-    const MediaInfo info = readMediaInfo(description);
+    const MediaInfo info = readMediaInfo(QString(description).remove(QStringLiteral("\r\n")));
     row.frame = readFrameSize(description);
     row.hasVideo = info.hasVideo || m_options.dryRun;
     row.hasAudio = info.hasAudio;
@@ -239,7 +245,9 @@ void ClipJob::runItem(int index, int /*count*/) {
         Q_EMIT itemFinished(index, QString(), target, row.source);
         return;
     }
-    monitor()->setTotalDuration(durationFromOutput(describe(row.current)));
+    // The save copies the current work file, whose length the run that wrote it reported last.
+    monitor()->setTotalDuration(m_lastLength.isEmpty() ? durationFromOutput(describe(row.current))
+                                                       : m_lastLength);
     // The tool writes under a temporary name beside the target; only an output the tool can
     // read again takes the target's place.
     const QString partial = temporaryOutput(target);
@@ -331,9 +339,6 @@ bool ClipJob::runEdit(Row &row, int editNumber) {
     case ClipEdit::BlurBorder: {
         double percent = 0;
         readPercent(o.blurPercent.trimmed(), &percent);
-        // Only a work file with sound can hand its sound on; a dry run goes by the edits so far.
-        if (!m_options.dryRun)
-            row.hasAudio = readMediaInfo(describe(row.current)).hasAudio;
         return step(index,
                     blurBorderLine(in, row.frame.width(), row.frame.height(), percent, row.hasAudio, out),
                     row.other, video);

@@ -74,6 +74,7 @@ private:
     QString m_problem;    // a reason no row can be made, shown as each row's status
     QString m_fontName;   // the font's name in the tool's folder
     QString m_copiedFont; // the font file this run put into the tool's folder, removed at the end
+    QString m_lastLength; // the last elapsed time the latest step reported: its output's length
     bool m_toolMissing = false;
 };
 
