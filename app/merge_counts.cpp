@@ -1,5 +1,6 @@
 #include "app/merge_counts.h"
 
+#include "jobs/frame/batch_job.h"
 #include "lists/video_list.h"
 
 #include <QAbstractButton>
@@ -41,7 +42,11 @@ void refreshMergeCounts(const MergeCountWidgets &w) {
         mergeVideoCount(firstItems, ticked(w.joinAllFirst), secondItems, ticked(w.joinAllSecond));
     if (w.newVideos)
         w.newVideos->setText(QString::number(videos));
-    if (w.start && w.start->text() == QStringLiteral("开始合并"))
+    // The job's state tells whether a run owns the button; its caption may still wait for a
+    // queued change of state. Without a job, only the caption can tell.
+    const bool runOwnsButton = w.job ? w.job->state() != BatchJob::State::Idle
+                                     : w.start && w.start->text() != QStringLiteral("开始合并");
+    if (w.start && !runOwnsButton)
         w.start->setEnabled(videos > 0);
 }
 

@@ -7,6 +7,7 @@ class QLabel;
 
 namespace yz {
 
+class BatchJob;
 class VideoList;
 
 /// The merge page's counters: both lists' counts, the merge-all boxes, the number of
@@ -20,6 +21,7 @@ struct MergeCountWidgets {
     QAbstractButton *joinAllFirst = nullptr;  ///< 选择框2 "合并所有原视频１"
     QAbstractButton *joinAllSecond = nullptr; ///< 选择框3 "合并所有原视频２"
     QAbstractButton *start = nullptr;         ///< 超级按钮26 "开始合并"
+    const BatchJob *job = nullptr;            ///< the merge job; while it runs it owns the button
 };
 
 /// Number of new videos a merge run makes: each list counts as one part when its
@@ -28,8 +30,8 @@ int mergeVideoCount(int firstItems, bool joinAllFirst, int secondItems, bool joi
 
 /// Shows both counts, enables each merge-all box only for two rows or more (a disabled
 /// box keeps its tick), shows the number of new videos and enables "开始合并" when it is
-/// above 0. While a run owns the button (its caption is not "开始合并") the button's
-/// enabled state is left to the run.
+/// above 0. While a run owns the button (the job is not idle; without a job, the caption is not
+/// "开始合并") the button's enabled state is left to the run.
 void refreshMergeCounts(const MergeCountWidgets &widgets);
 
 /// Runs refreshMergeCounts when either merge-all box is clicked, and once now.

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "jobs/merge/merge_options.h"
+
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+
+namespace yz {
+
+class JobButton;
+class MergeJob;
+class MergePage;
+class ProgressArea;
+class ProgressMonitor;
+
+/// Wires the merge job to its page: 超级按钮26 starts the job and, while it runs, stops it
+/// after the current pair ("开始合并" / "停止合并" / "正在停止", disabled while stopping). The
+/// start takes the page's choices: the container, the output folder (made and stored), the two
+/// merge-all boxes and the paths both lists hold. The window's progress area follows the job.
+///
+/// The merge lists have no status column; pairs that could not be made are listed once the run
+/// is over, in one message naming each missing video and the step that failed.
+class MergeController final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MergeController)
+
+public:
+    /// Shows the failures of a run (default: a message box titled "友情提示：").
+    using FailureReport = std::function<void(const QString &text)>;
+
+    /// `progress` may be null (no progress area).
+    MergeController(MergePage *page, ProgressArea *progress, QObject *parent = nullptr);
+    ~MergeController() override;
+
+    MergeJob *job() const { return m_job; }
+    ProgressMonitor *monitor() const;
+
+    /// The page's choices now, without making or storing anything: the container, the folder
+    /// edit's text trimmed (the default output folder when empty), the boxes and both lists' paths.
+    MergeOptions pageOptions() const;
+
+    void setFailureReport(FailureReport report) { m_report = std::move(report); }
+    /// The failures of the last run, one line each ("<output name>: <status>"); empty when
+    /// every pair was made.
+    QStringList lastFailures() const { return m_failures; }
+
+    /// For the window's destruction: stops the job, ends its running tool and waits for it.
+    void shutDown();
+
+private:
+    /// The idle button's click: takes the page's options and starts the job.
+    bool start();
+    void onRunFinished();
+
+    MergePage *const m_page;
+    MergeJob *m_job;
+    JobButton *m_button;
+    FailureReport m_report;
+    QHash<int, QString> m_targets;
+    QStringList m_failures;
+};
+
+} // namespace yz

@@ -1,0 +1,181 @@
+// The merge page's start button driving the job: captions and pictures through a run and a
+// stop, the page's options taken at the start, the progress area, the counters leaving a
+// running job's button alone, and the list of pairs that could not be made.
+
+#include "app/merge_controller.h"
+#include "app/merge_counts.h"
+#include "app/merge_page.h"
+#include "app/output_row.h"
+#include "app/progress_area.h"
+#include "jobs/merge/merge_job.h"
+#include "lists/video_list.h"
+#include "support/test_support.h"
+#include "tool/work_folder.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace yz;
+using namespace yz::test;
+
+namespace {
+
+// The merge page with its lists, the progress area and the controller.
+struct Page {
+    mutable VideoList first{ListKind::Merge1};
+    mutable VideoList second{ListKind::Merge2};
+    MergePage page{&first, &second};
+    ProgressArea progress;
+    std::unique_ptr<MergeController> controller;
+    QStringList reports;
+
+    Page() {
+        controller = std::make_unique<MergeController>(&page, &progress);
+        controller->setFailureReport([this](const QString &text) { reports.append(text); });
+    }
+    ~Page() { controller.reset(); }
+
+    QPushButton *button() const { return page.startButton; }
+    MergeCountWidgets counts() const {
+        return {&first,
+                &second,
+                page.first.count,
+                page.second.count,
+                page.newVideosLabel,
+                page.mergeAllFirstBox,
+                page.mergeAllSecondBox,
+                page.startButton,
+                controller->job()};
+    }
+    bool shows(const QString &caption, bool enabled) const {
+        return button()->text() == caption && button()->isEnabled() == enabled;
+    }
+};
+
+QStringList filesIn(const QString &folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+class TestMergeController : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void pageOptions();
+    void runShowsItsStates();
+    void stopFinishesThePair();
+    void failedPairsAreListed();
+};
+
+void TestMergeController::pageOptions() {
+    RunDir run;
+    Page p;
+    p.first.appendVideos({"/v/a.mp4", "/v/b.mp4"});
+    p.second.appendVideos({"/v/c.mp4"});
+    p.page.formatRadios.at(3)->setChecked(true);
+    p.page.mergeAllFirstBox->setChecked(true);
+    p.page.folderEdit->setText("  /tmp/merged  ");
+    const MergeOptions o = p.controller->pageOptions();
+    QCOMPARE(o.format, QStringLiteral("mkv"));
+    QCOMPARE(o.folder, QStringLiteral("/tmp/merged"));
+    QVERIFY(o.joinFirst);
+    QVERIFY(!o.joinSecond);
+    QCOMPARE(o.firstSources, (QStringList{"/v/a.mp4", "/v/b.mp4"}));
+    QCOMPARE(o.secondSources, QStringList{"/v/c.mp4"});
+    QCOMPARE(mergePairCount(o), 1);
+}
+
+// Idle, running, idle again: the captions and pictures follow the job; the output folder is
+// made at the start and stored; the progress area shows the pairs; a refresh of the counters
+// during the run leaves the stop button alone, even with the lists emptied.
+void TestMergeController::runShowsItsStates() {
+    RunDir run;
+    QVERIFY(installScriptTool(QStringLiteral("sleep 0.3; exec '%1' \"$@\"").arg(ffmpegPath())));
+    Page p;
+    const MergeCountWidgets counts = p.counts();
+    const QString a = run.path() + "/a.mp4";
+    const QString b = run.path() + "/b.mp4";
+    QVERIFY(makeClip(a, 0.5));
+    QVERIFY(makeClip(b, 0.5));
+    p.first.appendVideo(a);
+    p.second.appendVideo(b);
+    connectMergeCounts(counts);
+    QVERIFY(p.shows("开始合并", true));
+    const QString out = run.path() + "/new folder";
+    p.page.folderEdit->setText(out);
+
+    p.button()->click();
+    QTRY_VERIFY(p.shows("停止合并", true));
+    QVERIFY(QFileInfo(out).isDir());
+    QVERIFY(p.progress.isShown());
+    QTRY_COMPARE(p.progress.itemLabel->text(), QStringLiteral("1 / 1"));
+    p.first.clearAll();
+    refreshMergeCounts(counts);
+    QVERIFY(p.shows("停止合并", true));
+
+    QTRY_VERIFY_WITH_TIMEOUT(p.shows("开始合并", true), 60000);
+    QVERIFY(!p.progress.isShown());
+    QCOMPARE(filesIn(out), QStringList{"1_1_b.mp4"});
+    QVERIFY(p.reports.isEmpty());
+    QVERIFY(!QFileInfo::exists(workFolder("v_temp1")));
+    // With the job idle again, the counters decide: no rows, no start.
+    refreshMergeCounts(counts);
+    QVERIFY(p.shows("开始合并", false));
+}
+
+// A click while running asks for a stop: "正在停止", disabled; the pair under way is finished
+// and no further one is made.
+void TestMergeController::stopFinishesThePair() {
+    RunDir run;
+    QVERIFY(installScriptTool(QStringLiteral("sleep 0.3; exec '%1' \"$@\"").arg(ffmpegPath())));
+    Page p;
+    for (const QString name : {"a1", "a2"}) {
+        QVERIFY(makeClip(run.path() + "/" + name + ".mp4", 0.5));
+        p.first.appendVideo(run.path() + "/" + name + ".mp4");
+    }
+    QVERIFY(makeClip(run.path() + "/b.mp4", 0.5));
+    p.second.appendVideo(run.path() + "/b.mp4");
+    p.page.folderEdit->setText(run.path() + "/out");
+    refreshMergeCounts(p.counts());
+
+    QSignalSpy started(p.controller->job(), &MergeJob::itemStarted);
+    p.button()->click();
+    QTRY_VERIFY(p.shows("停止合并", true));
+    QTRY_COMPARE(started.count(), 1);
+    p.button()->click();
+    QVERIFY(p.shows("正在停止", false));
+    QTRY_VERIFY_WITH_TIMEOUT(p.shows("开始合并", true), 60000);
+    QCOMPARE(filesIn(run.path() + "/out"), QStringList{"1_1_b.mp4"});
+    QVERIFY(p.reports.isEmpty());
+}
+
+// Pairs that could not be made are listed with the failed step once the run is over.
+void TestMergeController::failedPairsAreListed() {
+    RunDir run;
+    Page p;
+    QVERIFY(makeClip(run.path() + "/a.mp4", 0.5));
+    QVERIFY(makeClip(run.path() + "/good.mp4", 0.5));
+    QVERIFY(writeFile(run.path() + "/bad.mp4", "no video"));
+    p.first.appendVideo(run.path() + "/a.mp4");
+    p.second.appendVideos({run.path() + "/good.mp4", run.path() + "/bad.mp4"});
+    p.page.folderEdit->setText(run.path() + "/out");
+    refreshMergeCounts(p.counts());
+    p.button()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!p.reports.isEmpty(), 60000);
+    QCOMPARE(p.reports, QStringList{"以下新视频未能生成：\n1_2_bad.mp4：失败：转码"});
+    QCOMPARE(p.controller->lastFailures(), QStringList{"1_2_bad.mp4：失败：转码"});
+    QCOMPARE(filesIn(run.path() + "/out"), QStringList{"1_1_good.mp4"});
+}
+
+QTEST_MAIN(TestMergeController)
+#include "test_merge_controller.moc"
