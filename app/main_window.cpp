@@ -7,6 +7,7 @@
 #include "app/convert_page.h"
 #include "app/init_window.h"
 #include "app/list_commands.h"
+#include "app/merge_controller.h"
 #include "app/merge_counts.h"
 #include "app/merge_page.h"
 #include "app/pictures.h"
@@ -16,6 +17,7 @@
 #include "app/video_list_view.h"
 #include "jobs/clip/clip_job.h"
 #include "jobs/convert/convert_job.h"
+#include "jobs/merge/merge_job.h"
 #include "lists/video_list.h"
 #include "tool/path_helpers.h"
 #include "tool/run_directory.h"
@@ -146,6 +148,8 @@ void MainWindow::wireListsAndJobs() {
         return commands;
     };
 
+    // The merge job comes before the counters, which leave its button to it while it runs.
+    m_mergeController = new MergeController(m_mergePage, m_progressArea, this);
     const MergeCountWidgets mergeCounts{m_mergeFirstList,
                                         m_mergeSecondList,
                                         m_mergePage->first.count,
@@ -153,7 +157,8 @@ void MainWindow::wireListsAndJobs() {
                                         m_mergePage->newVideosLabel,
                                         m_mergePage->mergeAllFirstBox,
                                         m_mergePage->mergeAllSecondBox,
-                                        m_mergePage->startButton};
+                                        m_mergePage->startButton,
+                                        m_mergeController->job()};
     connectMergeCounts(mergeCounts);
     const auto refreshMerge = [mergeCounts] { refreshMergeCounts(mergeCounts); };
     QLabel *clipCount = m_clipPage->list.count;
@@ -188,6 +193,10 @@ void MainWindow::wireListsAndJobs() {
     m_progressArea->attach(m_convertController->monitor());
     addShutdownStep([this] { m_convertController->job()->requestStop(); },
                     [this] { m_convertController->shutDown(); });
+
+    // Merge job.
+    addShutdownStep([this] { m_mergeController->job()->requestStop(); },
+                    [this] { m_mergeController->shutDown(); });
 
     // Clip options.
     m_clipOptionsPanel =

@@ -21,6 +21,7 @@ class ListCommands;
 class MergeListDrag;
 class ConvertPage;
 class InitWindow;
+class MergeController;
 class MergePage;
 class ProgressArea;
 class ToolProvisioner;
@@ -47,6 +48,7 @@ public:
     ClipController *clipController() const { return m_clipController; }
     ProgressArea *progressArea() const { return m_progressArea; }
     ConvertController *convertController() const { return m_convertController; }
+    MergeController *mergeController() const { return m_mergeController; }
     /// The commands of a list: 0 conversion, 1 and 2 merge, 3 clip.
     ListCommands *listCommands(int list) const { return m_listCommands[list]; }
     /// 选择夹1.
@@ -108,6 +110,7 @@ private:
     ListCommands *m_listCommands[4] = {};
     MergeListDrag *m_mergeDrag = nullptr;
     ConvertController *m_convertController = nullptr;
+    MergeController *m_mergeController = nullptr;
 
     QMenu *m_trayMenu = nullptr;
     QSystemTrayIcon *m_tray = nullptr;
