@@ -40,6 +40,12 @@ bool ClipController::startFromPage() {
     if (m_list->itemCount() == 0)
         return false;
     ClipOptions options = m_panel->options();
+    if (options.subtitle && !options.subtitleText.isEmpty() && options.fontFile.isEmpty() &&
+        !m_panel->fontListFilled()) {
+        // The font list is read at start-up; an empty one is not yet "no fonts".
+        m_showMessage(QStringLiteral("友情提示："), QStringLiteral("字体列表还在读取中，请稍候再开始剪辑！"));
+        return false;
+    }
     const ClipStartCheck check = checkClipStart(options);
     if (check.fontSizeReset)
         m_panel->fontSizeCombo()->setCurrentText(options.fontSize);

@@ -46,13 +46,13 @@ struct Page {
     std::unique_ptr<ClipController> controller;
     QStringList messages; // "title|text"
 
-    Page() {
+    explicit Page(bool withFont = true) {
         controller = std::make_unique<ClipController>(&page, panel, &list);
         controller->setMessageShower(
             [this](const QString &title, const QString &text) { messages.append(title + u'|' + text); });
         page.folderEdit->setText(run.path() + QStringLiteral("/out"));
         const QString font = testFont();
-        if (!font.isEmpty())
+        if (withFont && !font.isEmpty())
             panel->setFontList(
                 {FontEntry{QStringLiteral("测试字体(%1)").arg(QFileInfo(font).baseName()), font}});
     }
@@ -77,6 +77,7 @@ private Q_SLOTS:
     void init() { toolProcesses::reset(); }
     void startChecks_data();
     void startChecks();
+    void noFontYetOrNone();
     void runThroughThePage();
     void stopWhileRunning();
 
@@ -133,6 +134,23 @@ void TestClipController::startChecks() {
     if (text.isEmpty() && checks.contains(16))
         QTRY_VERIFY(p.edit(6)->hasFocus());
     QVERIFY(!QFileInfo::exists(p.run.path() + QStringLiteral("/out/any.mp4")));
+}
+
+// While the font list is being read the start waits for it; an empty list says so plainly.
+void TestClipController::noFontYetOrNone() {
+    Page p(false);
+    p.list.appendVideo(m_media.filePath(QStringLiteral("any.mp4")));
+    p.box(16)->setChecked(true);
+    p.edit(6)->setText(QStringLiteral("你好"));
+    p.panel->refreshClipOptions();
+    QTest::mouseClick(p.button(), Qt::LeftButton);
+    p.panel->setFontList({});
+    QTest::mouseClick(p.button(), Qt::LeftButton);
+    QCOMPARE(p.messages,
+             (QStringList{
+                 QStringLiteral("友情提示：|字体列表还在读取中，请稍候再开始剪辑！"),
+                 QStringLiteral("友情提示：|没有找到可用的字体，无法添加滚动字幕！请先在系统中安装字体。")}));
+    QCOMPARE(p.controller->job()->state(), BatchJob::State::Idle);
 }
 
 void TestClipController::runThroughThePage() {
