@@ -22,7 +22,8 @@ QString durationFromOutput(const QString &output) {
 
 QString probeOutput(const QString &path, const QString &program) {
     QString output;
-    runTool(program, ArgLine().opts(QStringLiteral("-i")).barePath(shortForm(path)), {}, &output);
+    // Joined: a "Duration: " cut by a read boundary would otherwise not be found.
+    runToolJoined(program, ArgLine().opts(QStringLiteral("-i")).barePath(shortForm(path)), &output);
     return output;
 }
 

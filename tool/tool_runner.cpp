@@ -468,8 +468,24 @@ ToolResult runTool(const QString &program, const ArgLine &args, const OutputHand
     return runTool(program, args, handler, output, nullptr);
 }
 
+namespace {
+ToolResult runToolImpl(const QString &program, const ArgLine &args, const OutputHandler &handler,
+                       QString *output, ToolRunGroup *group, bool markChunks);
+} // namespace
+
 ToolResult runTool(const QString &program, const ArgLine &args, const OutputHandler &handler, QString *output,
                    ToolRunGroup *group) {
+    return runToolImpl(program, args, handler, output, group, true);
+}
+
+ToolResult runToolJoined(const QString &program, const ArgLine &args, QString *output, ToolRunGroup *group) {
+    return runToolImpl(program, args, {}, output, group, false);
+}
+
+namespace {
+
+ToolResult runToolImpl(const QString &program, const ArgLine &args, const OutputHandler &handler,
+                       QString *output, ToolRunGroup *group, bool markChunks) {
     if (output)
         output->clear();
     ToolResult result;
@@ -530,7 +546,8 @@ ToolResult runTool(const QString &program, const ArgLine &args, const OutputHand
             handler(report);
         if (output) {
             *output += text;
-            *output += QStringLiteral("\r\n");
+            if (markChunks)
+                *output += QStringLiteral("\r\n");
         }
     };
     auto drain = [&] {
@@ -566,6 +583,8 @@ ToolResult runTool(const QString &program, const ArgLine &args, const OutputHand
     result.exitCode = process.exitCode();
     return result;
 }
+
+} // namespace
 
 ToolResult runTool(const QString &program, const QString &argumentLine, const OutputHandler &handler,
                    QString *output) {

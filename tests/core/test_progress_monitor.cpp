@@ -245,6 +245,13 @@ void TestProgressMonitor::probeDurations() {
     QCOMPARE(probeDuration(corrupt), QString());
     // No tool at the program path.
     QCOMPARE(probeDuration(plain, m_dir.filePath(QStringLiteral("bin/ffmpeg"))), QString());
+
+    // A description whose "Duration: " and clock arrive in separate reads is read whole.
+    const QString split = m_dir.filePath(QStringLiteral("split-tool"));
+    QVERIFY(test::writeFile(split, "#!/bin/sh\nprintf 'Input #0, mov, from x:\\n  Durat'\nsleep 0.3\n"
+                                   "printf 'ion: 00:01:07.20, start: 0.000000\\n'\n"));
+    QVERIFY(QFile::setPermissions(split, QFile::permissions(split) | QFileDevice::ExeOwner));
+    QCOMPARE(probeDuration(plain, split), QStringLiteral("00:01:07"));
 }
 
 void TestProgressMonitor::frameSizesOfPixelFormats_data() {
