@@ -28,7 +28,8 @@ ClipPage::ClipPage(VideoList *videoList, QWidget *parent) : QWidget(parent) {
     layout->addWidget(listBox, 1);
 
     optionsArea = stepBox(QStringLiteral("clipOptionsArea"), QStringLiteral("第二步：设置新视频选项"), this);
-    optionsArea->setMinimumHeight(220);
+    // Tall enough for all eight rows of options at the window's first size.
+    optionsArea->setMinimumHeight(270);
     layout->addWidget(optionsArea, 1);
 
     auto *settingsRow = new QHBoxLayout;
