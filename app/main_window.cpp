@@ -22,6 +22,7 @@
 #include "tool/path_helpers.h"
 #include "tool/run_directory.h"
 #include "tool/settings_file.h"
+#include "tool/settings_keys.h"
 #include "tool/tool_runner.h"
 
 #include <QApplication>
@@ -51,8 +52,7 @@ const QString kTitle = QStringLiteral("砚舟视频剪辑工具");
 const QString kNoticeTitle = QStringLiteral("友情提示：");
 
 QString homepageUrl() {
-    return SettingsFile::standard().read(ToolProvisioner::settingsSection(), QStringLiteral("官网地址"),
-                                         QStringLiteral("https://yanzhou.example.com/"));
+    return readSetting(settingKeys::homepage());
 }
 
 } // namespace
@@ -91,8 +91,9 @@ MainWindow::MainWindow(QWidget *parent)
     });
     m_pageButtons[0]->setChecked(true);
 
-    // Fits a 1366 x 768 screen with its task bar; the lists scroll sideways when narrower.
-    resize(1100, 680);
+    // 645 high as the window has always opened; fits a 1366 x 768 screen with its task bar.
+    // The lists scroll sideways when narrower.
+    resize(1100, 645);
     setMinimumSize(900, 600);
 
     buildTray();
