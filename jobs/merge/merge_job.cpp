@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace yz {
 
@@ -55,6 +56,39 @@ bool MergeJob::start(const MergeOptions &options) {
     return launch(pairs);
 }
 
+// One tool run describes every source: given them all as inputs, the tool describes each in
+// turn ("Input #k, ...") before it finds that no output was named. A source it cannot open
+// ends the descriptions of that run.
+QList<MediaInfo> MergeJob::describeSources(const QStringList &sources) {
+    static const QRegularExpression inputHeader(QStringLiteral("(?:^|\\n)Input #(\\d+), "));
+    QList<MediaInfo> infos(sources.size());
+    qsizetype from = 0;
+    while (from < sources.size() && !abortRequested()) {
+        ArgLine line;
+        for (qsizetype k = from; k < sources.size(); ++k)
+            line.opts(QStringLiteral("-i")).path(shortForm(sources.at(k)));
+        QString output;
+        run(m_program, line, {}, &output);
+        QList<qsizetype> starts;
+        QRegularExpressionMatchIterator it = inputHeader.globalMatch(output);
+        qsizetype described = 0;
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            if (m.captured(1).toLongLong() != described)
+                break;
+            starts.append(m.capturedStart());
+            ++described;
+        }
+        starts.append(output.size());
+        for (qsizetype k = 0; k < described; ++k)
+            infos[from + k] = readMediaInfo(output.mid(starts.at(k), starts.at(k + 1) - starts.at(k)));
+        // The source after the described ones could not be opened, or its description was cut;
+        // the next run starts with it and passes it by when it is not described again.
+        from += described > 0 ? described : 1;
+    }
+    return infos;
+}
+
 int MergeJob::beginRun() {
     const MergeOptions &o = m_options;
     m_program = toolPath();
@@ -77,12 +111,9 @@ int MergeJob::beginRun() {
 
     // What the sources hold decides the one piece format of the run: the first source's frame
     // rate, and a stereo 48 kHz track in every piece as soon as any source has sound.
-    m_firstInfo.clear();
-    m_secondInfo.clear();
-    for (const QString &source : o.firstSources)
-        m_firstInfo.append(readMediaInfo(probeOutput(source, m_program)));
-    for (const QString &source : o.secondSources)
-        m_secondInfo.append(readMediaInfo(probeOutput(source, m_program)));
+    const QList<MediaInfo> infos = describeSources(o.firstSources + o.secondSources);
+    m_firstInfo = infos.mid(0, o.firstSources.size());
+    m_secondInfo = infos.mid(o.firstSources.size());
     m_withAudio = false;
     for (const MediaInfo &info : m_firstInfo + m_secondInfo)
         m_withAudio = m_withAudio || info.hasAudio;
@@ -340,11 +371,20 @@ void MergeJob::runItem(int index, int /*count*/) {
         // A name of its own: a source called "1", "2a" or "output" must not meet a work file.
         const QString joined = m_secondWork + QStringLiteral("joined.mkv");
         const bool listWritten = dryRun || writeListFile(list, pairListText(m_first.path, second.path));
-        if (!listWritten || !step(joinPairLine(m_secondWork, joined), joined)) {
+        // The join copies the whole file: the last time it reports is the joined file's
+        // length, which the final conversion's progress is measured against. Only when it
+        // reported none is the joined file probed.
+        QString joinedLength;
+        const OutputHandler lengthOf = [&joinedLength](const ToolReport &report) {
+            if (!report.time.isEmpty())
+                joinedLength = report.time;
+        };
+        if (!listWritten || !step(joinPairLine(m_secondWork, joined), joined, nullptr, lengthOf)) {
             status = failureStatus(mergeStatus::JoinFailed);
         } else {
             if (!dryRun)
-                monitor()->setTotalDuration(probeDuration(joined, m_program));
+                monitor()->setTotalDuration(joinedLength.isEmpty() ? probeDuration(joined, m_program)
+                                                                   : joinedLength);
             // The tool writes beside the target under a temporary name; only a verified
             // result takes the target's name.
             const QString partial = dryRun ? target : temporaryOutput(target);

@@ -66,6 +66,8 @@ private:
     /// The status of a failed step: a forced stop, a missing tool or source, or the step's text.
     QString failureStatus(const QString &stepFailure, const QString &source = QString()) const;
 
+    /// What the tool says of each source (an empty description for one it cannot open).
+    QList<MediaInfo> describeSources(const QStringList &sources);
     Piece normalise(const QString &source, const MediaInfo &info, const QString &work, int n);
     Piece scale(const QString &work, int n, QSize size);
     Piece joinList(const QString &work, const QStringList &parts);
