@@ -2,7 +2,7 @@
 
 #include "cli/commands.h"
 #include "cli/console.h"
-#include "cli/interrupts.h"
+#include "cli/job_session.h"
 #include "jobs/clip/clip_checks.h"
 #include "jobs/clip/clip_job.h"
 #include "jobs/clip/clip_lines.h"
@@ -299,16 +299,6 @@ QString resolveFont(ClipRequest &request) {
     return {};
 }
 
-bool provideTool(Console &console) {
-    if (linkToolFromSystemPath())
-        return true;
-    console.printMessage(QStringLiteral("yanzhou-cli: ffmpeg not found: there is no program at %1 and no "
-                                        "ffmpeg on the PATH. Install ffmpeg (for instance \"apt install "
-                                        "ffmpeg\") or put it at that path.")
-                             .arg(QDir::toNativeSeparators(toolPath())));
-    return false;
-}
-
 int usageError(Console &console, const QString &message) {
     console.printMessage(QStringLiteral("yanzhou-cli: ") + message +
                          QStringLiteral("\nTry \"yanzhou-cli --help\"."));
@@ -382,73 +372,20 @@ int runClip(const QStringList &arguments) {
     // The trim and the audio cut measure against each video's duration, as the list holds it.
     QStringList durations;
     if (options.trimHead || options.trimTail || (options.mergeAudio && options.removeSound)) {
-        for (const QString &video : videos) {
-            // Without the banner the description is short enough that no read cuts "Duration: ".
-            QString description;
-            runTool(toolPath(), ArgLine().opts(QStringLiteral("-hide_banner -i")).path(shortForm(video)), {},
-                    &description);
-            durations.append(durationFromOutput(description));
-        }
+        for (const QString &video : videos)
+            durations.append(probeDuration(video));
     }
     VideoList list(ListKind::Clip);
     list.appendVideos(videos, durations);
     const int items = list.itemCount();
 
     ClipJob job(&list);
-    int succeeded = 0;
-    int ended = 0;
-    QObject::connect(job.monitor(), &ProgressMonitor::percentChanged, &job,
-                     [&](int percent) { console.setPercent(percent); });
-    QObject::connect(&job, &BatchJob::itemStarted, &job,
-                     [&](int row, const QString &source, const QString &) {
-                         if (!options.dryRun)
-                             console.startItem(row + 1, items, fileTitle(source, true));
-                     });
-    QObject::connect(&job, &BatchJob::commandPlanned, &job,
-                     [&](int, const QString &program, const QString &line) {
-                         console.printLine(QDir::toNativeSeparators(program) + line);
-                     });
-    QObject::connect(&job, &BatchJob::itemFinished, &job,
-                     [&](int, const QString &status, const QString &output, const QString &source) {
-                         ++ended;
-                         if (!output.isEmpty())
-                             ++succeeded;
-                         if (options.dryRun && !output.isEmpty())
-                             return;
-                         console.printLine(status + u'\t' +
-                                           (output.isEmpty() ? QStringLiteral("-") : output) + u'\t' +
-                                           source);
-                     });
-    QObject::connect(&job, &BatchJob::finished, &job, [&] {
-        console.clearProgress();
-        QCoreApplication::exit(0);
-    });
-
-    // First Ctrl+C: finish the video being made, start no other. Second (or a request to
-    // end): end ffmpeg now; the job removes its unfinished output.
-    Interrupts interrupts;
-    int interruptCount = 0;
-    QObject::connect(&interrupts, &Interrupts::interrupted, &job, [&](bool terminate) {
-        ++interruptCount;
-        if (interruptCount == 1 && !terminate) {
-            console.printMessage(QStringLiteral("yanzhou-cli: stopping after the current video "
-                                                "(Ctrl+C again to stop at once)"));
-            job.requestStop();
-        } else {
-            console.printMessage(QStringLiteral("yanzhou-cli: stopping now"));
-            job.abortNow();
-        }
-    });
-
-    if (!job.start(options))
-        return 1;
-    QCoreApplication::exec();
-    job.wait();
-
-    if (ended < items)
-        console.printMessage(
-            QStringLiteral("yanzhou-cli: stopped; %1 of %2 videos not made").arg(items - ended).arg(items));
-    return succeeded == items ? 0 : 1;
+    JobSession session;
+    session.items = items;
+    session.dryRun = options.dryRun;
+    session.progressName = [](const QString &source, const QString &) { return fileTitle(source, true); };
+    session.start = [&] { return job.start(options); };
+    return exitStatusOf(runJobOnConsole(job, console, session), session, console);
 }
 
 } // namespace yz::cli

@@ -1,7 +1,7 @@
 #include "cli/commands.h"
 
 #include "cli/console.h"
-#include "cli/interrupts.h"
+#include "cli/job_session.h"
 #include "jobs/convert/convert_job.h"
 #include "lists/folder_scan.h"
 #include "lists/video_list.h"
@@ -17,21 +17,6 @@
 #include <QHash>
 
 namespace yz::cli {
-
-namespace {
-
-/// Makes sure the tool stands at toolPath(); says clearly what is missing when it cannot.
-bool provideTool(Console &console) {
-    if (linkToolFromSystemPath())
-        return true;
-    console.printMessage(QStringLiteral("yanzhou-cli: ffmpeg not found: there is no program at %1 and no "
-                                        "ffmpeg on the PATH. Install ffmpeg (for instance \"apt install "
-                                        "ffmpeg\") or put it at that path.")
-                             .arg(QDir::toNativeSeparators(toolPath())));
-    return false;
-}
-
-} // namespace
 
 QStringList collectVideos(const QStringList &paths, Console &console) {
     QStringList videos;
@@ -69,63 +54,13 @@ int runConvert(const Command &command) {
         runOptions.folder = QDir::cleanPath(QFileInfo(runOptions.folder).absoluteFilePath());
 
     ConvertJob job(&list);
-    int succeeded = 0;
-    int ended = 0;
-    QObject::connect(job.monitor(), &ProgressMonitor::percentChanged, &job,
-                     [&](int percent) { console.setPercent(percent); });
-    QObject::connect(&job, &ConvertJob::itemStarted, &job,
-                     [&](int row, const QString &source, const QString &) {
-                         if (!options.dryRun)
-                             console.startItem(row + 1, items, fileTitle(source, true));
-                     });
-    QObject::connect(&job, &ConvertJob::commandPlanned, &job,
-                     [&](int, const QString &program, const QString &line) {
-                         console.printLine(QDir::toNativeSeparators(program) + line);
-                         ++ended;
-                         ++succeeded;
-                     });
-    QObject::connect(
-        &job, &ConvertJob::itemFinished, &job, [&](int row, const QString &status, const QString &output) {
-            if (options.dryRun)
-                return;
-            ++ended;
-            if (!output.isEmpty())
-                ++succeeded;
-            const QString source = list.itemText(row, VideoList::PathColumn);
-            console.printLine(status + u'\t' + (output.isEmpty() ? QStringLiteral("-") : output) + u'\t' +
-                              source);
-        });
-    QObject::connect(&job, &ConvertJob::finished, &job, [&] {
-        console.clearProgress();
-        QCoreApplication::exit(0);
-    });
-
-    // First Ctrl+C: finish the video being converted, start no other. Second (or a request
-    // to end): end the tool now; the job removes its unfinished output.
-    Interrupts interrupts;
-    int interruptCount = 0;
-    QObject::connect(&interrupts, &Interrupts::interrupted, &job, [&](bool terminate) {
-        ++interruptCount;
-        if (interruptCount == 1 && !terminate) {
-            console.printMessage(QStringLiteral("yanzhou-cli: stopping after the current video "
-                                                "(Ctrl+C again to stop at once)"));
-            job.requestStop();
-        } else {
-            console.printMessage(QStringLiteral("yanzhou-cli: stopping now"));
-            job.abortNow();
-        }
-    });
-
-    if (!job.start(runOptions))
-        return 1;
-    QCoreApplication::exec();
-    job.wait();
-
-    if (ended < items)
-        console.printMessage(QStringLiteral("yanzhou-cli: stopped; %1 of %2 videos not converted")
-                                 .arg(items - ended)
-                                 .arg(items));
-    return succeeded == items ? 0 : 1;
+    JobSession session;
+    session.items = items;
+    session.dryRun = options.dryRun;
+    session.leftOut = QStringLiteral("videos not converted");
+    session.progressName = [](const QString &source, const QString &) { return fileTitle(source, true); };
+    session.start = [&] { return job.start(runOptions); };
+    return exitStatusOf(runJobOnConsole(job, console, session), session, console);
 }
 
 int runInfo(const Command &command) {

@@ -1,0 +1,95 @@
+#include "cli/job_session.h"
+
+#include "cli/console.h"
+#include "cli/interrupts.h"
+#include "jobs/frame/batch_job.h"
+#include "tool/run_directory.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace yz::cli {
+
+bool provideTool(Console &console) {
+    if (linkToolFromSystemPath())
+        return true;
+    console.printMessage(QStringLiteral("yanzhou-cli: ffmpeg not found: there is no program at %1 and no "
+                                        "ffmpeg on the PATH. Install ffmpeg (for instance \"apt install "
+                                        "ffmpeg\") or put it at that path.")
+                             .arg(QDir::toNativeSeparators(toolPath())));
+    return false;
+}
+
+JobTally runJobOnConsole(BatchJob &job, Console &console, const JobSession &session) {
+    JobTally tally;
+    QObject::connect(job.monitor(), &ProgressMonitor::percentChanged, &job,
+                     [&](int percent) { console.setPercent(percent); });
+    QObject::connect(
+        &job, &BatchJob::itemStarted, &job, [&](int item, const QString &source, const QString &target) {
+            if (!session.dryRun)
+                console.startItem(item + 1, session.items,
+                                  session.progressName ? session.progressName(source, target) : source);
+        });
+    QObject::connect(&job, &BatchJob::commandPlanned, &job,
+                     [&](int, const QString &program, const QString &line) {
+                         console.printLine(QDir::toNativeSeparators(program) + line);
+                     });
+    QObject::connect(&job, &BatchJob::itemFinished, &job,
+                     [&](int, const QString &status, const QString &output, const QString &source) {
+                         ++tally.ended;
+                         if (!output.isEmpty())
+                             ++tally.succeeded;
+                         // A dry run lists the commands; only a problem gets a result line.
+                         if (session.dryRun && !output.isEmpty())
+                             return;
+                         console.printLine(status + u'\t' +
+                                           (output.isEmpty() ? QStringLiteral("-") : output) + u'\t' +
+                                           source);
+                     });
+    QObject::connect(&job, &BatchJob::finished, &job, [&] {
+        console.clearProgress();
+        QCoreApplication::exit(0);
+    });
+
+    // First Ctrl+C: finish the item being made, start no other. Second (or a request to end):
+    // end the tool now; the job removes its unfinished output.
+    Interrupts interrupts;
+    int interruptCount = 0;
+    QObject::connect(&interrupts, &Interrupts::interrupted, &job, [&](bool terminate) {
+        ++interruptCount;
+        if (interruptCount == 1 && !terminate) {
+            console.printMessage(QStringLiteral("yanzhou-cli: stopping after the current %1 "
+                                                "(Ctrl+C again to stop at once)")
+                                     .arg(session.itemWord));
+            job.requestStop();
+        } else {
+            console.printMessage(QStringLiteral("yanzhou-cli: stopping now"));
+            job.abortNow();
+        }
+    });
+
+    if (!session.start || !session.start())
+        return tally;
+    tally.started = true;
+    QCoreApplication::exec();
+    job.wait();
+    // Nothing of this run may reach the lambdas above once they are gone.
+    QObject::disconnect(job.monitor(), nullptr, &job, nullptr);
+    QObject::disconnect(&job, nullptr, &job, nullptr);
+    return tally;
+}
+
+int exitStatusOf(const JobTally &tally, const JobSession &session, Console &console) {
+    if (!tally.started)
+        return 1;
+    if (session.dryRun)
+        return tally.ended == tally.succeeded ? 0 : 1;
+    if (tally.ended < session.items)
+        console.printMessage(QStringLiteral("yanzhou-cli: stopped; %1 of %2 %3")
+                                 .arg(session.items - tally.ended)
+                                 .arg(session.items)
+                                 .arg(session.leftOut));
+    return tally.succeeded == session.items ? 0 : 1;
+}
+
+} // namespace yz::cli

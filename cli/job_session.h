@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace yz {
+class BatchJob;
+}
+
+namespace yz::cli {
+
+class Console;
+
+/// Makes sure the tool stands at toolPath(); says clearly what is missing when it cannot.
+bool provideTool(Console &console);
+
+/// How a job's run went on the console.
+struct JobTally {
+    bool started = false;
+    int ended = 0;     ///< items that reported an end
+    int succeeded = 0; ///< of those, the ones that wrote their output
+};
+
+/// What the console shows of one job's run.
+struct JobSession {
+    /// Items the run announces (for the progress bar).
+    int items = 0;
+    bool dryRun = false;
+    /// "video" or "pair", in the message about the first Ctrl+C.
+    QString itemWord = QStringLiteral("video");
+    /// How the message after a stop names the items left out ("videos not made").
+    QString leftOut = QStringLiteral("videos not made");
+    /// The name the progress bar shows for an item.
+    std::function<QString(const QString &source, const QString &target)> progressName;
+    /// Starts the job; returns whether it started.
+    std::function<bool()> start;
+};
+
+/// Runs a job the way every command does: progress on standard error, one line per item
+/// ("STATUS<TAB>OUTPUT<TAB>SOURCE", "-" for no output) and, in a dry run, one line per ffmpeg
+/// command on standard output. The first Ctrl+C lets the current item finish and starts no
+/// other; a second (or a request to end) ends the job's tool at once. Runs the event loop
+/// until the job has ended.
+JobTally runJobOnConsole(BatchJob &job, Console &console, const JobSession &session);
+
+/// The exit status of a run: 0 when every item was made (or, in a dry run, listed), 1
+/// otherwise; says how many were left out after a stop.
+int exitStatusOf(const JobTally &tally, const JobSession &session, Console &console);
+
+} // namespace yz::cli
