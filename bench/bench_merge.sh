@@ -5,15 +5,18 @@
 # times, their ratio, the number of encodes each made, and the peak disk use of the work
 # folders. Rounds alternate between the two so that caches and clock changes hit both.
 #
-# Usage: bench/bench_merge.sh [path/to/yanzhou-cli] [rounds]
+# Usage: bench/bench_merge.sh [path/to/yanzhou-cli] [rounds]   (BENCH_SIZE=WxH sets the clips' size)
 set -euo pipefail
 
 cli=${1:-${YANZHOU_CLI:-$(dirname "$0")/../build/yanzhou-cli}}
 rounds=${2:-3}
 firsts=3
 seconds=4
+size=${BENCH_SIZE:-1920x1080}
 [[ -x $cli ]] || { echo "yanzhou-cli not found at $cli (pass its path)" >&2; exit 2; }
 command -v ffmpeg >/dev/null || { echo "ffmpeg is not on the PATH" >&2; exit 2; }
+command -v python3 >/dev/null || { echo "python3 is needed to read CPU times" >&2; exit 2; }
+command -v bc >/dev/null || { echo "bc is needed for the arithmetic" >&2; exit 2; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -28,15 +31,15 @@ TOOL
 chmod +x "$work/run/bin/ffmpeg"
 tool=$work/run/bin/ffmpeg
 
-echo "generating $firsts + $seconds clips of 2 s (1280x720, H.264 + AAC) ..."
+echo "generating $firsts + $seconds clips of 2 s (${size}, H.264 + AAC) ..."
 first_args=() second_args=()
 for i in $(seq 1 $firsts); do
-    ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=1280x720:rate=25:duration=2 \
+    ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=${size}:rate=25:duration=2 \
         -f lavfi -i sine=frequency=440:duration=2 -pix_fmt yuv420p "$work/in/a$i.mp4"
     first_args+=("$work/in/a$i.mp4")
 done
 for j in $(seq 1 $seconds); do
-    ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=1280x720:rate=30:duration=2 \
+    ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=${size}:rate=30:duration=2 \
         -f lavfi -i sine=frequency=660:duration=2 -pix_fmt yuv420p "$work/in/b$j.mp4"
     second_args+=("$work/in/b$j.mp4")
 done
@@ -62,7 +65,7 @@ rm -rf "\$t1"
 SCHEME
 
 # Runs a command while sampling the size of the work folders v_temp1 and v_temp2 under a
-# folder; prints wall seconds and peak bytes.
+# folder; prints wall seconds, CPU seconds (the command and every tool it ran) and peak bytes.
 measure() {
     local watch=$1; shift
     local peakfile=$work/peak
@@ -70,22 +73,30 @@ measure() {
     (
         peak=0
         while :; do
-            size=$(du -sbc "$watch/v_temp1" "$watch/v_temp2" 2>/dev/null | tail -n 1 | cut -f1 || true)
-            if [[ -n $size && $size -gt $peak ]]; then
-                peak=$size
+            bytes=$(du -sbc "$watch/v_temp1" "$watch/v_temp2" 2>/dev/null | tail -n 1 | cut -f1 || true)
+            if [[ -n $bytes && $bytes -gt $peak ]]; then
+                peak=$bytes
                 echo "$peak" >"$peakfile"
             fi
             sleep 0.05
         done
     ) &
     local sampler=$!
-    local t0 t1
-    t0=$(date +%s.%N)
-    "$@" </dev/null >/dev/null 2>&1 || { kill $sampler || true; echo "command failed: $*" >&2; exit 1; }
-    t1=$(date +%s.%N)
+    local times
+    times=$(python3 - "$@" <<'PY'
+import resource, subprocess, sys, time
+t0 = time.monotonic()
+code = subprocess.call(sys.argv[1:], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+wall = time.monotonic() - t0
+usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+if code != 0:
+    sys.exit(f"command failed with status {code}")
+print(f"{wall:.3f} {usage.ru_utime + usage.ru_stime:.3f}")
+PY
+    ) || { kill $sampler || true; echo "command failed: $*" >&2; exit 1; }
     kill $sampler 2>/dev/null || true
     wait $sampler 2>/dev/null || true
-    echo "$(echo "$t1 - $t0" | bc -l) $(cat "$peakfile")"
+    echo "$times $(cat "$peakfile")"
 }
 
 median() { sort -n | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
@@ -97,7 +108,7 @@ run_scheme() {
     measure "$work/loop" bash "$work/scheme.sh"
 }
 
-cli_walls=() loop_walls=() ratios=()
+cli_walls=() loop_walls=() ratios=() cli_cpus=() loop_cpus=()
 cli_peak=0 loop_peak=0 cli_encodes=0 loop_encodes=0
 for r in $(seq 1 "$rounds"); do
     rm -rf "$work/out_cli" "$work/out_loop"
@@ -105,12 +116,12 @@ for r in $(seq 1 "$rounds"); do
         export ENCODE_LOG=$work/encodes.$side
         : >"$ENCODE_LOG"
         if [[ $side == cli ]]; then
-            read -r wall peak < <(run_cli)
-            cli_walls+=("$wall") cli_wall=$wall cli_peak=$peak
+            read -r wall cpu peak < <(run_cli)
+            cli_walls+=("$wall") cli_cpus+=("$cpu") cli_wall=$wall cli_peak=$peak
             cli_encodes=$(wc -l <"$ENCODE_LOG")
         else
-            read -r wall peak < <(run_scheme)
-            loop_walls+=("$wall") loop_wall=$wall loop_peak=$peak
+            read -r wall cpu peak < <(run_scheme)
+            loop_walls+=("$wall") loop_cpus+=("$cpu") loop_wall=$wall loop_peak=$peak
             loop_encodes=$(wc -l <"$ENCODE_LOG")
         fi
     done
@@ -126,8 +137,11 @@ loop_med=$(printf '%s\n' "${loop_walls[@]}" | median)
 ratio_med=$(printf '%s\n' "${ratios[@]}" | median)
 echo
 echo "$firsts first x $seconds second parts, two-second clips, $rounds rounds (medians):"
-printf "  yanzhou-cli merge   %6.2f s   %2d encodes   peak work folders %6.0f KiB\n" "$cli_med" "$cli_encodes" \
-    "$(echo "$cli_peak / 1024" | bc -l)"
-printf "  classic scheme      %6.2f s   %2d encodes   peak work folders %6.0f KiB\n" "$loop_med" "$loop_encodes" \
-    "$(echo "$loop_peak / 1024" | bc -l)"
+cli_cpu=$(printf '%s\n' "${cli_cpus[@]}" | median)
+loop_cpu=$(printf '%s\n' "${loop_cpus[@]}" | median)
+printf "  yanzhou-cli merge   %6.2f s wall  %6.2f s CPU  %2d encodes  peak work folders %6.0f KiB\n" "$cli_med" \
+    "$cli_cpu" "$cli_encodes" "$(echo "$cli_peak / 1024" | bc -l)"
+printf "  classic scheme      %6.2f s wall  %6.2f s CPU  %2d encodes  peak work folders %6.0f KiB\n" "$loop_med" \
+    "$loop_cpu" "$loop_encodes" "$(echo "$loop_peak / 1024" | bc -l)"
+printf "  CPU-time ratio (yanzhou-cli / scheme): %.3f\n" "$(echo "$cli_cpu / $loop_cpu" | bc -l)"
 printf "  wall-time ratio (yanzhou-cli / scheme): %.3f (median of per-round ratios)\n" "$ratio_med"
