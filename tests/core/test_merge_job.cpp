@@ -92,6 +92,7 @@ class TestMergeJob : public QObject {
 private Q_SLOTS:
     void pairs_data();
     void pairs();
+    void frameSizes_data();
     void frameSizes();
     void mixedSources();
     void sourcesWithoutSound();
@@ -181,11 +182,29 @@ void TestMergeJob::pairs() {
 }
 
 // Each second part is brought to its first part's frame size; one of the same size is not
-// scaled.
+// scaled, and a scaled one is made once per size.
+void TestMergeJob::frameSizes_data() {
+    QTest::addColumn<bool>("joinSecond");
+    QTest::addColumn<QList<QSize>>("sizes");
+    QTest::addColumn<double>("length");
+    QTest::addColumn<int>("encodes");
+    // Four sources once each; b2 scaled up for the big first part, b1 down for the small one.
+    QTest::newRow("pairs") << false
+                           << QList<QSize>{QSize(160, 120), QSize(160, 120), QSize(96, 72), QSize(96, 72)}
+                           << 2.0 << 4 + 2;
+    // The joined second list is made again at the second first part's size.
+    QTest::newRow("join second") << true << QList<QSize>{QSize(160, 120), QSize(96, 72)} << 3.0 << 4 + 2;
+}
+
 void TestMergeJob::frameSizes() {
+    QFETCH(bool, joinSecond);
+    QFETCH(QList<QSize>, sizes);
+    QFETCH(double, length);
+    QFETCH(int, encodes);
     RunDir run;
     MergeOptions o;
     o.folder = run.path() + "/out";
+    o.joinSecond = joinSecond;
     o.firstSources = {run.path() + "/big.mp4", run.path() + "/small.mp4"};
     o.secondSources = {run.path() + "/b1.mp4", run.path() + "/b2.mp4"};
     QVERIFY(makeClip(o.firstSources[0], 1.0, QSize(160, 120)));
@@ -195,15 +214,14 @@ void TestMergeJob::frameSizes() {
 
     MergeJob job;
     const QList<PairResult> results = runJob(job, o);
-    QCOMPARE(statuses(results), QStringList(4, status::Done));
-    const QList<QSize> sizes = {QSize(160, 120), QSize(160, 120), QSize(96, 72), QSize(96, 72)};
-    for (int k = 0; k < 4; ++k) {
+    QCOMPARE(statuses(results), QStringList(sizes.size(), status::Done));
+    for (qsizetype k = 0; k < sizes.size(); ++k) {
         QCOMPARE(frameSizeOf(results[k].output), sizes[k]);
         QVERIFY2(decodeErrors(results[k].output).isEmpty(), qPrintable(results[k].output));
-        QVERIFY(qAbs(mediaDuration(results[k].output) - 2.0) < 0.2);
+        QVERIFY(qAbs(mediaDuration(results[k].output) - length) < 0.2);
     }
-    // Four sources once each, b2 scaled up for the first part, b1 down for the second.
-    QCOMPARE(job.encodeCount(), 4 + 2);
+    QCOMPARE(job.encodeCount(), encodes);
+    QVERIFY(workFoldersGone());
 }
 
 // Sources that differ in sample rate, channels, frame rate and pixel format, or have no sound,
