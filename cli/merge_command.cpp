@@ -2,13 +2,10 @@
 
 #include "cli/commands.h"
 #include "cli/console.h"
-#include "cli/interrupts.h"
+#include "cli/job_session.h"
 #include "jobs/merge/merge_job.h"
 #include "tool/path_helpers.h"
-#include "tool/progress_monitor.h"
-#include "tool/run_directory.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -108,16 +105,6 @@ QString parse(const QStringList &arguments, MergeRequest &request) {
     return {};
 }
 
-bool provideTool(Console &console) {
-    if (linkToolFromSystemPath())
-        return true;
-    console.printMessage(QStringLiteral("yanzhou-cli: ffmpeg not found: there is no program at %1 and no "
-                                        "ffmpeg on the PATH. Install ffmpeg (for instance \"apt install "
-                                        "ffmpeg\") or put it at that path.")
-                             .arg(QDir::toNativeSeparators(toolPath())));
-    return false;
-}
-
 int usageError(Console &console, const QString &message) {
     console.printMessage(QStringLiteral("yanzhou-cli: ") + message +
                          QStringLiteral("\nTry \"yanzhou-cli --help\"."));
@@ -177,59 +164,15 @@ int runMerge(const QStringList &arguments) {
     }
 
     MergeJob job;
-    int succeeded = 0;
-    int ended = 0;
-    QObject::connect(job.monitor(), &ProgressMonitor::percentChanged, &job,
-                     [&](int percent) { console.setPercent(percent); });
-    QObject::connect(&job, &MergeJob::itemStarted, &job,
-                     [&](int pair, const QString &, const QString &target) {
-                         if (!options.dryRun)
-                             console.startItem(pair + 1, pairs, fileTitle(target, true));
-                     });
-    QObject::connect(&job, &MergeJob::commandPlanned, &job,
-                     [&](int, const QString &program, const QString &line) {
-                         console.printLine(QDir::toNativeSeparators(program) + line);
-                     });
-    QObject::connect(&job, &MergeJob::itemFinished, &job,
-                     [&](int, const QString &status, const QString &output, const QString &parts) {
-                         ++ended;
-                         if (!output.isEmpty())
-                             ++succeeded;
-                         console.printLine(status + u'\t' +
-                                           (output.isEmpty() ? QStringLiteral("-") : output) + u'\t' + parts);
-                     });
-    QObject::connect(&job, &MergeJob::finished, &job, [&] {
-        console.clearProgress();
-        QCoreApplication::exit(0);
-    });
-
-    // First Ctrl+C: finish the pair being made, start no other. Second (or a request to end):
-    // end the tool now; the job removes its unfinished output and its work folders.
-    Interrupts interrupts;
-    int interruptCount = 0;
-    QObject::connect(&interrupts, &Interrupts::interrupted, &job, [&](bool terminate) {
-        ++interruptCount;
-        if (interruptCount == 1 && !terminate) {
-            console.printMessage(QStringLiteral("yanzhou-cli: stopping after the current pair "
-                                                "(Ctrl+C again to stop at once)"));
-            job.requestStop();
-        } else {
-            console.printMessage(QStringLiteral("yanzhou-cli: stopping now"));
-            job.abortNow();
-        }
-    });
-
-    if (!job.start(options))
-        return 1;
-    QCoreApplication::exec();
-    job.wait();
-
-    if (options.dryRun)
-        return 0;
-    if (ended < pairs)
-        console.printMessage(
-            QStringLiteral("yanzhou-cli: stopped; %1 of %2 videos not made").arg(pairs - ended).arg(pairs));
-    return succeeded == pairs ? 0 : 1;
+    JobSession session;
+    session.items = pairs;
+    session.dryRun = options.dryRun;
+    session.itemWord = QStringLiteral("pair");
+    session.leftOut = QStringLiteral("videos not made");
+    session.progressName = [](const QString &, const QString &target) { return fileTitle(target, true); };
+    session.start = [&] { return job.start(options); };
+    const JobTally tally = runJobOnConsole(job, console, session);
+    return exitStatusOf(tally, session, console);
 }
 
 } // namespace yz::cli
