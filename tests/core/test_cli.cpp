@@ -17,40 +17,6 @@ using namespace yz::test;
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-    QStringList lines() const { return out.split(u'\n', Qt::SkipEmptyParts); }
-};
-
-QProcessEnvironment cliEnvironment(const QString &runDir) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("YANZHOU_RUN_DIR"), runDir);
-    return env;
-}
-
-CliRun runCli(const QStringList &args, const QProcessEnvironment &env) {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.start(cliPath(), args);
-    p.waitForFinished(120000);
-    CliRun r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-CliRun runCli(const QStringList &args, const RunDir &run) {
-    return runCli(args, cliEnvironment(run.path()));
-}
-
-QStringList filesIn(const QString &folder) {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 // Starts the CLI in a process group of its own, as a shell starts a foreground job, so a
 // signal to the group stands for a Ctrl+C in the terminal.
 void startInOwnGroup(QProcess &p, const QStringList &args, const RunDir &run) {

@@ -20,38 +20,8 @@ using namespace yz::test;
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-    QStringList lines() const { return out.split(u'\n', Qt::SkipEmptyParts); }
-};
-
 CliRun runClip(const QStringList &args, const RunDir &run) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("YANZHOU_RUN_DIR"), run.path());
-    p.setProcessEnvironment(env);
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.start(cliPath(), QStringList{QStringLiteral("clip")} + args);
-    p.waitForFinished(180000);
-    CliRun r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-QStringList filesIn(const QString &folder) {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-QString testFont() {
-    for (const char *path : {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
-                             "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"})
-        if (QFileInfo::exists(QString::fromUtf8(path)))
-            return QString::fromUtf8(path);
-    return {};
+    return runCli(QStringList{QStringLiteral("clip")} + args, run);
 }
 
 QString frameSize(const QString &path) {

@@ -16,34 +16,8 @@ using namespace yz::test;
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-    QStringList lines() const { return out.split(u'\n', Qt::SkipEmptyParts); }
-};
-
-QProcessEnvironment cliEnvironment(const QString &runDir) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("YANZHOU_RUN_DIR"), runDir);
-    return env;
-}
-
 CliRun runMerge(const QStringList &args, const RunDir &run) {
-    QProcess p;
-    p.setProcessEnvironment(cliEnvironment(run.path()));
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.start(cliPath(), QStringList{"merge"} + args);
-    p.waitForFinished(180000);
-    CliRun r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-QStringList filesIn(const QString &folder) {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    return runCli(QStringList{QStringLiteral("merge")} + args, run);
 }
 
 bool workFoldersGone(const RunDir &run) {

@@ -65,22 +65,10 @@ Outcome runJob(ClipJob &job, VideoList &list, const ClipOptions &options) {
     return o;
 }
 
-QStringList filesIn(const QString &folder) {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 QByteArray digest(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1)
                                        : QByteArray();
-}
-
-QString testFont() {
-    for (const char *path : {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
-                             "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"})
-        if (QFileInfo::exists(QString::fromUtf8(path)))
-            return QString::fromUtf8(path);
-    return {};
 }
 
 // "in>out" of a dry-run line, by file name: the first input and the last argument.

@@ -21,14 +21,6 @@ const QString kIn = QStringLiteral("/run/v_tempx/2.mkv");
 const QString kOut = QStringLiteral("/run/v_tempx/2a.mkv");
 
 // A font with Chinese glyphs where the system has one.
-QString testFont() {
-    for (const char *path : {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
-                             "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"})
-        if (QFileInfo::exists(QString::fromUtf8(path)))
-            return QString::fromUtf8(path);
-    return {};
-}
-
 } // namespace
 
 class TestClipLines : public QObject {

@@ -61,10 +61,6 @@ QByteArray digest(const QString &path) {
 }
 
 // Files of a folder other than the given ones: left-over temporary outputs.
-QStringList filesIn(const QString &folder) {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 ConvertOptions into(const QString &folder, const QString &format) {
     ConvertOptions o;
     o.beside = false;

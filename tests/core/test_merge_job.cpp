@@ -46,10 +46,6 @@ QList<PairResult> runJob(MergeJob &job, const MergeOptions &options, int timeout
     return results;
 }
 
-QStringList filesIn(const QString &folder) {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 QStringList names(const QList<PairResult> &results) {
     QStringList n;
     for (const PairResult &r : results)

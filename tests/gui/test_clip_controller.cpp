@@ -29,14 +29,6 @@ using namespace yz::test;
 
 namespace {
 
-QString testFont() {
-    for (const char *path : {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
-                             "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"})
-        if (QFileInfo::exists(QString::fromUtf8(path)))
-            return QString::fromUtf8(path);
-    return {};
-}
-
 // The clip page with its options panel and the controller, in a run directory of its own.
 struct Page {
     RunDir run;

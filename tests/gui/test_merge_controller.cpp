@@ -61,10 +61,6 @@ struct Page {
     }
 };
 
-QStringList filesIn(const QString &folder) {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 } // namespace
 
 class TestMergeController : public QObject {

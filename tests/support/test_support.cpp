@@ -1,5 +1,7 @@
 #include "support/test_support.h"
 
+#include <QDir>
+
 #include "tool/path_helpers.h"
 #include "tool/run_directory.h"
 
@@ -87,6 +89,42 @@ RunDir::RunDir(const QString &tool) {
 
 QString RunDir::toolPath() const {
     return yz::toolPath();
+}
+
+QStringList filesIn(const QString &folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QString testFont() {
+    for (const char *path : {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+                             "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"})
+        if (QFileInfo::exists(QString::fromUtf8(path)))
+            return QString::fromUtf8(path);
+    return {};
+}
+
+QProcessEnvironment cliEnvironment(const QString &runDir) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("YANZHOU_RUN_DIR"), runDir);
+    return env;
+}
+
+CliRun runCli(const QStringList &args, const QProcessEnvironment &env, int timeoutMs) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(cliPath(), args);
+    p.waitForFinished(timeoutMs);
+    CliRun r;
+    r.exitCode =
+        p.exitStatus() == QProcess::NormalExit && p.state() == QProcess::NotRunning ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+CliRun runCli(const QStringList &args, const RunDir &run, int timeoutMs) {
+    return runCli(args, cliEnvironment(run.path()), timeoutMs);
 }
 
 } // namespace yz::test

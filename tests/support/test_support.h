@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -40,6 +41,26 @@ bool writeFile(const QString &path, const QByteArray &bytes);
 /// to the last argument (the output path).
 bool installScriptTool(const QString &conversion);
 
+/// The files directly in a folder, hidden ones (unfinished outputs) included, by name.
+QStringList filesIn(const QString &folder);
+
+/// A font file with Chinese glyphs where the system has one, else any font; empty when none.
+QString testFont();
+
+/// What a run of yanzhou-cli printed and how it ended.
+struct CliRun {
+    int exitCode = -1; ///< -1 when it crashed or did not end in time
+    QString out;
+    QString err;
+    QStringList lines() const { return out.split(u'\n', Qt::SkipEmptyParts); }
+};
+
+/// The environment yanzhou-cli runs in for the tests: the given run directory.
+QProcessEnvironment cliEnvironment(const QString &runDir);
+
+/// Runs yanzhou-cli with the arguments (no standard input) and waits for its end.
+CliRun runCli(const QStringList &args, const QProcessEnvironment &env, int timeoutMs = 180000);
+
 /// A temporary run directory with bin/ffmpeg linked to the given program (the real
 /// ffmpeg by default); makes it the program's run directory.
 class RunDir {
@@ -52,5 +73,8 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+/// Runs yanzhou-cli in the run directory.
+CliRun runCli(const QStringList &args, const RunDir &run, int timeoutMs = 180000);
 
 } // namespace yz::test
