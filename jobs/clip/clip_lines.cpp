@@ -284,6 +284,17 @@ ArgLine saveLine(const QString &current, const QString &fps, const QString &targ
 }
 
 ArgLine trimLine(const QString &in, const TrimPlan &trim, const QString &out) {
+    // Cutting from the very start, the seek goes before the input: a seek after it drops
+    // every packet up to the second key frame when the first one carries no decoding time
+    // (as in the Matroska work files), so a tail-only trim lost its first seconds of picture.
+    if (trim.start == QLatin1String("00:00:00"))
+        return ArgLine()
+            .opts(QStringLiteral("-ss 00:00:00 -i"))
+            .path(in)
+            .opts(QStringLiteral("-t"))
+            .arg(QString::number(trim.length))
+            .opts(QStringLiteral("-vcodec copy -y"))
+            .path(out);
     return input(in)
         .opts(QStringLiteral("-ss"))
         .arg(trim.start)

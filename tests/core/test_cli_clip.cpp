@@ -107,6 +107,8 @@ void TestCliClip::everyEdit_data() {
                         double max = 2.3) { QTest::newRow(name) << args << streams << size << min << max; };
     // A stream copy cuts at key frames: the trim's clip has one every 5 frames.
     row("trim", {"--trim-head", "0.5", "--trim-tail", "0.4"}, va, full, 0.6, 1.4);
+    // From the very start the picture stays, also in a clip whose only key frame is its first.
+    row("trim tail only", {"--trim-tail", "1"}, va, full, 0.7, 1.3);
     row("frame rate", {"--fps", "10"}, va, full);
     row("sharpen", {"--sharpen"}, va, full);
     row("grey", {"--grey"}, va, full);
@@ -195,7 +197,7 @@ void TestCliClip::failingEdit_data() {
     QTest::newRow("watermark not there")
         << QStringList{"--hflip", "--watermark", media("missing.png")} << "失败：添加图片水印";
     // The copy from the cut on finds no key frame in a clip that has only its first one.
-    QTest::newRow("trim leaves no picture") << QStringList{"--trim-tail", "1"} << "失败：修减片断中";
+    QTest::newRow("trim leaves no picture") << QStringList{"--trim-head", "1"} << "失败：修减片断中";
 }
 
 void TestCliClip::failingEdit() {

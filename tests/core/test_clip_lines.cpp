@@ -71,7 +71,7 @@ void TestClipLines::lines_data() {
     row("trim head and tail", trimLine(kIn, planTrim(true, 3, true, 2, 120), kOut),
         io + QStringLiteral(" -ss 00:00:03 -t 115 -vcodec copy") + tail);
     row("trim tail", trimLine(kIn, planTrim(false, 3, true, 2, 120), kOut),
-        io + QStringLiteral(" -ss 00:00:00 -t 118 -vcodec copy") + tail);
+        QStringLiteral(" -ss 00:00:00 -i \"%1\" -t 118 -vcodec copy").arg(kIn) + tail);
     row("trim head", trimLine(kIn, planTrim(true, 3, false, 2, 120), kOut),
         io + QStringLiteral(" -ss 00:00:03 -t 117 -vcodec copy") + tail);
     row("frame rate", frameRateLine(kIn, QStringLiteral("25"), kOut),
