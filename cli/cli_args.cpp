@@ -1,5 +1,6 @@
 #include "cli/cli_args.h"
 
+#include "cli/argument_reader.h"
 #include "cli/clip_command.h"
 #include "cli/merge_command.h"
 
@@ -95,38 +96,22 @@ Command parseArguments(const QStringList &arguments) {
 
     bool into = false;
     bool beside = false;
-    bool optionsEnded = false;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString &arg = arguments.at(i);
-        if (optionsEnded || !arg.startsWith(u'-') || arg == QLatin1String("-")) {
-            c.paths.append(arg);
+    ArgumentReader reader(arguments, 1);
+    ArgumentReader::Word word;
+    while (reader.next(word)) {
+        if (word.kind == ArgumentReader::Word::Kind::Path) {
+            c.paths.append(word.text);
             continue;
         }
-        if (arg == QLatin1String("--")) {
-            optionsEnded = true;
-            continue;
-        }
-        if (isHelp(arg)) {
+        if (word.kind == ArgumentReader::Word::Kind::Help) {
             c.kind = Command::Kind::Help;
             return c;
         }
-        // "--name=value" and "--name value" are both accepted.
-        QString name = arg;
-        QString value;
-        bool inlineValue = false;
-        if (const qsizetype eq = arg.indexOf(u'='); eq > 0) {
-            name = arg.left(eq);
-            value = arg.mid(eq + 1);
-            inlineValue = true;
-        }
-        const auto takeValue = [&]() -> bool {
-            if (inlineValue)
-                return true;
-            if (i + 1 >= arguments.size())
-                return false;
-            value = arguments.at(++i);
-            return true;
-        };
+        const QString &arg = word.text;
+        const QString &name = word.name;
+        const QString &value = word.value;
+        const bool inlineValue = word.inlineValue;
+        const auto takeValue = [&] { return reader.takeValue(word); };
         const bool known = name == QLatin1String("--format") || name == QLatin1String("--into") ||
                            name == QLatin1String("--beside") || name == QLatin1String("--delete-sources") ||
                            name == QLatin1String("--dry-run");

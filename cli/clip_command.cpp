@@ -1,5 +1,6 @@
 #include "cli/clip_command.h"
 
+#include "cli/argument_reader.h"
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/job_session.h"
@@ -102,29 +103,20 @@ QString parse(const QStringList &arguments, ClipRequest &request) {
 
     bool subtitleStyleGiven = false;
     int rotationsGiven = 0;
-    bool optionsEnded = false;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &arg = arguments.at(i);
-        if (optionsEnded || !arg.startsWith(u'-') || arg == QLatin1String("-")) {
-            request.paths.append(arg);
+    ArgumentReader reader(arguments);
+    ArgumentReader::Word word;
+    while (reader.next(word)) {
+        if (word.kind == ArgumentReader::Word::Kind::Path) {
+            request.paths.append(word.text);
             continue;
         }
-        if (arg == QLatin1String("--")) {
-            optionsEnded = true;
-            continue;
-        }
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+        if (word.kind == ArgumentReader::Word::Kind::Help) {
             request.help = true;
             return {};
         }
-        QString name = arg;
-        QString value;
-        bool inlineValue = false;
-        if (const qsizetype eq = arg.indexOf(u'='); eq > 0) {
-            name = arg.left(eq);
-            value = arg.mid(eq + 1);
-            inlineValue = true;
-        }
+        const QString &name = word.name;
+        const QString &value = word.value;
+        const bool inlineValue = word.inlineValue;
         const auto flag = [&](bool &field) -> QString {
             if (inlineValue)
                 return QStringLiteral("%1 takes no value").arg(name);
@@ -164,11 +156,8 @@ QString parse(const QStringList &arguments, ClipRequest &request) {
         }
 
         // Everything else takes a value.
-        if (!inlineValue) {
-            if (i + 1 >= arguments.size())
-                return QStringLiteral("%1 needs a value").arg(name);
-            value = arguments.at(++i);
-        }
+        if (!reader.takeValue(word))
+            return QStringLiteral("%1 needs a value").arg(name);
         if (name == QLatin1String("--format")) {
             if (!kFormats.contains(value.toLower()))
                 return QStringLiteral("unknown format \"%1\": use one of %2")
@@ -261,7 +250,7 @@ QString parse(const QStringList &arguments, ClipRequest &request) {
             o.blurBorder = true;
             o.blurPercent = value;
         } else {
-            return QStringLiteral("unknown option \"%1\" for clip").arg(arg);
+            return QStringLiteral("unknown option \"%1\" for clip").arg(word.text);
         }
     }
     if (rotationsGiven > 1)

@@ -1,5 +1,6 @@
 #include "cli/merge_command.h"
 
+#include "cli/argument_reader.h"
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/job_session.h"
@@ -29,32 +30,22 @@ QString parse(const QStringList &arguments, MergeRequest &request) {
     o.folder = QDir::currentPath();
     // Paths belong to the list named last (--first or --second).
     QStringList *current = nullptr;
-    bool optionsEnded = false;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &arg = arguments.at(i);
-        if (optionsEnded || !arg.startsWith(u'-') || arg == QLatin1String("-")) {
+    ArgumentReader reader(arguments);
+    ArgumentReader::Word word;
+    while (reader.next(word)) {
+        if (word.kind == ArgumentReader::Word::Kind::Path) {
             if (!current)
-                return QStringLiteral("\"%1\": name --first or --second before the paths").arg(arg);
-            current->append(arg);
+                return QStringLiteral("\"%1\": name --first or --second before the paths").arg(word.text);
+            current->append(word.text);
             continue;
         }
-        if (arg == QLatin1String("--")) {
-            optionsEnded = true;
-            continue;
-        }
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+        if (word.kind == ArgumentReader::Word::Kind::Help) {
             request.help = true;
             return {};
         }
-        // "--name=value" and "--name value" are both accepted.
-        QString name = arg;
-        QString value;
-        bool inlineValue = false;
-        if (const qsizetype eq = arg.indexOf(u'='); eq > 0) {
-            name = arg.left(eq);
-            value = arg.mid(eq + 1);
-            inlineValue = true;
-        }
+        const QString &name = word.name;
+        const QString &value = word.value;
+        const bool inlineValue = word.inlineValue;
         if (name == QLatin1String("--first") || name == QLatin1String("--second")) {
             current = name == QLatin1String("--first") ? &request.firstPaths : &request.secondPaths;
             if (inlineValue) {
@@ -81,12 +72,9 @@ QString parse(const QStringList &arguments, MergeRequest &request) {
         if (handled)
             continue;
         if (name != QLatin1String("--format") && name != QLatin1String("--into"))
-            return QStringLiteral("unknown option \"%1\" for merge").arg(arg);
-        if (!inlineValue) {
-            if (i + 1 >= arguments.size())
-                return QStringLiteral("%1 needs a value").arg(name);
-            value = arguments.at(++i);
-        }
+            return QStringLiteral("unknown option \"%1\" for merge").arg(word.text);
+        if (!reader.takeValue(word))
+            return QStringLiteral("%1 needs a value").arg(name);
         if (name == QLatin1String("--format")) {
             if (!mergeFormats().contains(value.toLower()))
                 return QStringLiteral("unknown format \"%1\": use one of %2")
