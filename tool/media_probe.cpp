@@ -23,7 +23,7 @@ QString durationFromOutput(const QString &output) {
 QString probeOutput(const QString &path, const QString &program) {
     QString output;
     // Joined: a "Duration: " cut by a read boundary would otherwise not be found.
-    runToolJoined(program, ArgLine().opts(QStringLiteral("-i")).barePath(shortForm(path)), &output);
+    runToolJoined(program, ArgLine().opts(QStringLiteral("-i")).barePath(shortForm(path)), {}, &output);
     return output;
 }
 

@@ -478,8 +478,9 @@ ToolResult runTool(const QString &program, const ArgLine &args, const OutputHand
     return runToolImpl(program, args, handler, output, group, true);
 }
 
-ToolResult runToolJoined(const QString &program, const ArgLine &args, QString *output, ToolRunGroup *group) {
-    return runToolImpl(program, args, {}, output, group, false);
+ToolResult runToolJoined(const QString &program, const ArgLine &args, const OutputHandler &handler,
+                         QString *output, ToolRunGroup *group) {
+    return runToolImpl(program, args, handler, output, group, false);
 }
 
 namespace {

@@ -134,11 +134,11 @@ ToolResult runTool(const QString &program, const ArgLine &args, const OutputHand
 /// The same as a run of `group` (see ToolRunGroup).
 ToolResult runTool(const QString &program, const ArgLine &args, const OutputHandler &handler, QString *output,
                    ToolRunGroup *group);
-/// The same without a handler, collecting the output exactly as the tool printed it (line
-/// ends normalised, nothing added between reads), so that a text the reads cut in two is
-/// whole again. For runs whose output is read afterwards (probes).
-ToolResult runToolJoined(const QString &program, const ArgLine &args, QString *output,
-                         ToolRunGroup *group = nullptr);
+/// The same, collecting the output exactly as the tool printed it (line ends normalised,
+/// nothing added between reads), so that a text the reads cut in two is whole again. For
+/// runs whose output is read afterwards (probes, the jobs' runs).
+ToolResult runToolJoined(const QString &program, const ArgLine &args, const OutputHandler &handler,
+                         QString *output, ToolRunGroup *group = nullptr);
 /// The same with a command line given as text (split by the Windows rules).
 ToolResult runTool(const QString &program, const QString &argumentLine, const OutputHandler &handler = {},
                    QString *output = nullptr);

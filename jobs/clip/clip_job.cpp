@@ -207,11 +207,10 @@ void ClipJob::runItem(int index, int /*count*/) {
         fail(failure(kRemuxing));
         return;
     }
-    // A dry run reads the same description of the source without writing anything. The
-    // collected output is joined where reads cut it, so that no stream marker is lost.
+    // A dry run reads the same description of the source without writing anything.
     const QString description = m_options.dryRun ? describe(row.source) : remuxOutput;
-    const MediaInfo info = readMediaInfo(QString(description).remove(QStringLiteral("\r\n")));
-    row.frame = readFrameSize(description);
+    const MediaInfo info = readMediaInfo(description);
+    row.frame = info.frameSize;
     row.hasVideo = info.hasVideo || m_options.dryRun;
     row.hasAudio = info.hasAudio;
     setStatus(id, kRemuxed);

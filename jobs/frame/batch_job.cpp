@@ -90,7 +90,7 @@ void BatchJob::finishWorker() {
 
 ToolResult BatchJob::run(const QString &program, const ArgLine &args, const OutputHandler &handler,
                          QString *output) {
-    return runTool(program, args, handler, output, &m_runs);
+    return runToolJoined(program, args, handler, output, &m_runs);
 }
 
 // Status writes are posted rather than waited for, so the worker never blocks on the

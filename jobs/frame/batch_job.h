@@ -79,8 +79,9 @@ protected:
     /// On the worker, after the last item or a stop: clean-up.
     virtual void endRun() {}
 
-    /// Runs the tool as runTool() does, as a run of this job: abortNow() ends it, and once
-    /// an abort was asked no further run starts (the result then reads Killed).
+    /// Runs the tool as a run of this job: abortNow() ends it, and once an abort was asked no
+    /// further run starts (the result then reads Killed). The output is collected joined
+    /// (runToolJoined), so a marker that a read boundary cut is whole again when it is read.
     ToolResult run(const QString &program, const ArgLine &args, const OutputHandler &handler = {},
                    QString *output = nullptr);
 

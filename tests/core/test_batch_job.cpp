@@ -25,17 +25,21 @@ public:
     bool start() { return launch(static_cast<int>(m_scripts.size())); }
 
     QList<ToolResult> results;
+    QStringList outputs;
     QList<int> counts;
 
 private:
     int beginRun() override {
         results.clear();
+        outputs.clear();
         return static_cast<int>(m_scripts.size());
     }
     void runItem(int index, int count) override {
         counts.append(count);
-        results.append(
-            run(QStringLiteral("/bin/sh"), ArgLine().arg(QStringLiteral("-c")).arg(m_scripts.at(index))));
+        QString output;
+        results.append(run(QStringLiteral("/bin/sh"),
+                           ArgLine().arg(QStringLiteral("-c")).arg(m_scripts.at(index)), {}, &output));
+        outputs.append(output);
     }
 
     QStringList m_scripts;
@@ -69,6 +73,15 @@ private Q_SLOTS:
         QCOMPARE(job.results.size(), 1);
         QVERIFY(job.results.first().succeeded()); // the item was let finish
         QCOMPARE(job.counts, QList<int>{3});
+    }
+
+    // A job reads its runs' output whole: a description cut by a read boundary is joined again.
+    void runOutputIsJoined() {
+        ScriptJob job({QStringLiteral("printf '  Durat'; sleep 0.3; printf 'ion: 00:00:05.00, start'")});
+        QSignalSpy finished(&job, &BatchJob::finished);
+        QVERIFY(job.start());
+        QVERIFY(waitFinished(job, finished));
+        QCOMPARE(durationFromOutput(job.outputs.value(0)), QStringLiteral("00:00:05"));
     }
 
     // Two jobs at once: "stop now" on one ends its tool; the other's tool runs on and
