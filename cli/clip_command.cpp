@@ -288,12 +288,6 @@ QString resolveFont(ClipRequest &request) {
     return {};
 }
 
-int usageError(Console &console, const QString &message) {
-    console.printMessage(QStringLiteral("yanzhou-cli: ") + message +
-                         QStringLiteral("\nTry \"yanzhou-cli --help\"."));
-    return 2;
-}
-
 } // namespace
 
 QString clipHelpText() {

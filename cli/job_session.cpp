@@ -20,6 +20,12 @@ bool provideTool(Console &console) {
     return false;
 }
 
+int usageError(Console &console, const QString &message) {
+    console.printMessage(QStringLiteral("yanzhou-cli: ") + message +
+                         QStringLiteral("\nTry \"yanzhou-cli --help\"."));
+    return 2;
+}
+
 JobTally runJobOnConsole(BatchJob &job, Console &console, const JobSession &session) {
     JobTally tally;
     QObject::connect(job.monitor(), &ProgressMonitor::percentChanged, &job,

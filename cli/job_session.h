@@ -15,6 +15,9 @@ class Console;
 /// Makes sure the tool stands at toolPath(); says clearly what is missing when it cannot.
 bool provideTool(Console &console);
 
+/// Says what is wrong with the command line and how to get help; returns the exit status 2.
+int usageError(Console &console, const QString &message);
+
 /// How a job's run went on the console.
 struct JobTally {
     bool started = false;

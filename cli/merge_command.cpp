@@ -93,12 +93,6 @@ QString parse(const QStringList &arguments, MergeRequest &request) {
     return {};
 }
 
-int usageError(Console &console, const QString &message) {
-    console.printMessage(QStringLiteral("yanzhou-cli: ") + message +
-                         QStringLiteral("\nTry \"yanzhou-cli --help\"."));
-    return 2;
-}
-
 } // namespace
 
 QString mergeHelpText() {
@@ -119,7 +113,7 @@ QString mergeHelpText() {
         "  second part's file name without extension (the last one's for a joined list). A name\n"
         "  that is taken (by a source or an existing file) gets \"_new\" appended; nothing is\n"
         "  overwritten. Every part is re-encoded to H.264 once per run, in one common format\n"
-        "  (yuv420p, the first part's frame rate, stereo 48 kHz AAC when any part has sound); a\n"
+        "  (yuv420p, the first part's frame rate, a stereo 48 kHz track when any part has sound); a\n"
         "  second part of another frame size is scaled to its first part's.\n"
         "  Output lines: STATUS<TAB>OUTPUT<TAB>FIRST+SECOND, where a joined list stands as its\n"
         "  paths joined by \"+\". STATUS is 任务完成 (done) or names the failed step: 失败：转码\n"

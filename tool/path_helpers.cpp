@@ -137,4 +137,12 @@ long long leadingNumber(const QString &text) {
     return any ? value : 0;
 }
 
+int indexStartingWith(const QStringList &entries, const QString &prefix) {
+    for (int i = 0; i < entries.size(); ++i) {
+        if (entries.at(i).startsWith(prefix, Qt::CaseInsensitive))
+            return i;
+    }
+    return -1;
+}
+
 } // namespace yz

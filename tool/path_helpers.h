@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Small helpers on paths and on texts cut out of the tool's console output.
 // Both '/' and '\' count as folder separators, so paths typed the Windows way
@@ -42,6 +43,9 @@ QString textAfterLast(const QString &text, const QString &marker, int position =
 
 /// Copies source to target unless the target exists; reports whether a copy was made.
 bool copyFileNoReplace(const QString &source, const QString &target);
+
+/// Index of the first entry that begins with `prefix`, case ignored; -1 when none does.
+int indexStartingWith(const QStringList &entries, const QString &prefix);
 
 /// Leading decimal number of a text (leading blanks skipped, the rest ignored), 0 when none.
 long long leadingNumber(const QString &text);

@@ -1,5 +1,6 @@
 #include "jobs/clip/clip_settings.h"
 
+#include "tool/path_helpers.h"
 #include "tool/settings_file.h"
 #include "tool/settings_keys.h"
 
@@ -130,14 +131,6 @@ QStringList clipChoices(const QString &key) {
 
 bool isFixedChoice(const QString &key) {
     return key.startsWith(u'z') && key != QLatin1String("z1") && key != QLatin1String("z2");
-}
-
-int indexStartingWith(const QStringList &entries, const QString &prefix) {
-    for (int i = 0; i < entries.size(); ++i) {
-        if (entries.at(i).startsWith(prefix, Qt::CaseInsensitive))
-            return i;
-    }
-    return -1;
 }
 
 ClipOptions readClipOptions(const SettingsFile &settings) {

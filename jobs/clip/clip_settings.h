@@ -52,9 +52,6 @@ QStringList clipChoices(const QString &key);
 /// Whether a combo takes only its list's entries, chosen by prefix when loaded.
 bool isFixedChoice(const QString &key);
 
-/// Index of the first entry that begins with `prefix`, case ignored; -1 when none does.
-int indexStartingWith(const QStringList &entries, const QString &prefix);
-
 /// The clip options as the settings file holds them; format, folder and dryRun keep their
 /// defaults, fontFile stays empty (the font list resolves fontEntry).
 ClipOptions readClipOptions(const SettingsFile &settings);

@@ -150,11 +150,11 @@ QString fontFaceName(const QString &file) {
 }
 
 int findFontEntry(const QList<FontEntry> &fonts, const QString &prefix) {
-    for (int i = 0; i < fonts.size(); ++i) {
-        if (fonts.at(i).entry.startsWith(prefix, Qt::CaseInsensitive))
-            return i;
-    }
-    return -1;
+    QStringList entries;
+    entries.reserve(fonts.size());
+    for (const FontEntry &font : fonts)
+        entries.append(font.entry);
+    return indexStartingWith(entries, prefix);
 }
 
 } // namespace yz

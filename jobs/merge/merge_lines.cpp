@@ -46,60 +46,47 @@ QString pairListPath(const QString &secondWork) {
     return secondWork + QStringLiteral("list.txt");
 }
 
-ArgLine normaliseLine(const QString &source, const QString &work, int n) {
-    return ArgLine()
-        .opts(QStringLiteral("-i"))
-        .path(shortForm(source))
-        .opts(QStringLiteral("-vcodec h264 -y"))
-        .path(normalisedPath(shortForm(work), n));
-}
-
-ArgLine normaliseLine(const QString &source, const QString &work, int n, const PieceFormat &format,
-                      PieceAudio audio) {
+ArgLine normaliseLine(const QString &source, const QString &work, int n,
+                      const std::optional<PieceFormat> &format, PieceAudio audio) {
     ArgLine line;
     line.opts(QStringLiteral("-i")).path(shortForm(source));
-    if (audio == PieceAudio::Silent)
+    if (format && audio == PieceAudio::Silent)
         line.opts(QStringLiteral("-f lavfi -i"))
             .arg(QStringLiteral("anullsrc=channel_layout=%1:sample_rate=%2")
-                     .arg(format.channels == 1 ? QStringLiteral("mono") : QStringLiteral("stereo"))
-                     .arg(format.sampleRate));
-    line.opts(QStringLiteral("-vcodec h264")).opts(videoFormatOptions(format));
-    switch (audio) {
-    case PieceAudio::Keep:
-        line.opts(QStringLiteral("-map 0:v:0 -map 0:a:0")).opts(audioFormatOptions(format));
-        break;
-    case PieceAudio::Silent:
-        // The silent source never ends: the piece ends with the video.
-        line.opts(QStringLiteral("-map 0:v:0 -map 1:a:0"))
-            .opts(audioFormatOptions(format))
-            .opts(QStringLiteral("-shortest"));
-        break;
-    case PieceAudio::None:
-        line.opts(QStringLiteral("-map 0:v:0 -an"));
-        break;
+                     .arg(format->channels == 1 ? QStringLiteral("mono") : QStringLiteral("stereo"))
+                     .arg(format->sampleRate));
+    line.opts(QStringLiteral("-vcodec h264"));
+    if (format) {
+        line.opts(videoFormatOptions(*format));
+        switch (audio) {
+        case PieceAudio::Keep:
+            line.opts(QStringLiteral("-map 0:v:0 -map 0:a:0")).opts(audioFormatOptions(*format));
+            break;
+        case PieceAudio::Silent:
+            // The silent source never ends: the piece ends with the video.
+            line.opts(QStringLiteral("-map 0:v:0 -map 1:a:0"))
+                .opts(audioFormatOptions(*format))
+                .opts(QStringLiteral("-shortest"));
+            break;
+        case PieceAudio::None:
+            line.opts(QStringLiteral("-map 0:v:0 -an"));
+            break;
+        }
     }
     return line.opts(QStringLiteral("-y")).path(normalisedPath(shortForm(work), n));
 }
 
-ArgLine scaleLine(const QString &work, int n, QSize size) {
+ArgLine scaleLine(const QString &work, int n, QSize size, const std::optional<PieceFormat> &format) {
     const QString folder = shortForm(work);
-    return ArgLine()
-        .opts(QStringLiteral("-i"))
+    ArgLine line;
+    line.opts(QStringLiteral("-i"))
         .path(normalisedPath(folder, n))
-        .opts(QStringLiteral("-vf scale=%1:%2,setsar=1:1 -y").arg(size.width()).arg(size.height()))
-        .path(scaledPath(folder, n));
-}
-
-ArgLine scaleLine(const QString &work, int n, QSize size, const PieceFormat &format) {
-    const QString folder = shortForm(work);
-    return ArgLine()
-        .opts(QStringLiteral("-i"))
-        .path(normalisedPath(folder, n))
-        .opts(QStringLiteral("-vf scale=%1:%2,setsar=1:1").arg(size.width()).arg(size.height()))
-        .opts(QStringLiteral("-vcodec h264"))
-        .opts(videoFormatOptions(format))
-        .opts(QStringLiteral("-c:a copy -y"))
-        .path(scaledPath(folder, n));
+        .opts(QStringLiteral("-vf scale=%1:%2,setsar=1:1").arg(size.width()).arg(size.height()));
+    if (format)
+        line.opts(QStringLiteral("-vcodec h264"))
+            .opts(videoFormatOptions(*format))
+            .opts(QStringLiteral("-c:a copy"));
+    return line.opts(QStringLiteral("-y")).path(scaledPath(folder, n));
 }
 
 ArgLine joinListLine(const QString &work) {

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The merge job's argument lines, one function per form of line, and the concat lists that
 // the tool's concat demuxer reads. With no piece format given, every line's text() is the
 // classic command line of its step; a work folder is given with its trailing separator and
@@ -29,18 +31,18 @@ struct PieceFormat {
     int channels = 2;
 };
 
-/// " -i "<src>" -vcodec h264 -y "<work><n>.mkv"".
-ArgLine normaliseLine(const QString &source, const QString &work, int n);
-/// The same line with the piece format's options before the output (the tool ignores options
-/// after its last output); a silent track comes in as a second input right after the source.
-ArgLine normaliseLine(const QString &source, const QString &work, int n, const PieceFormat &format,
-                      PieceAudio audio);
+/// " -i "<src>" -vcodec h264 -y "<work><n>.mkv"". With a piece format, its options come
+/// before the output (the tool ignores options after its last output), and a silent track
+/// comes in as a second input right after the source.
+ArgLine normaliseLine(const QString &source, const QString &work, int n,
+                      const std::optional<PieceFormat> &format = std::nullopt,
+                      PieceAudio audio = PieceAudio::Keep);
 
-/// " -i "<work><n>.mkv" -vf scale=<width>:<height>,setsar=1:1 -y "<work><n>a.mkv"".
-ArgLine scaleLine(const QString &work, int n, QSize size);
-/// The same, re-encoding the video to the piece format and copying the audio untouched (the
+/// " -i "<work><n>.mkv" -vf scale=<width>:<height>,setsar=1:1 -y "<work><n>a.mkv"". With a
+/// piece format, the video is re-encoded to it and the audio copied untouched (the
 /// container's default audio codec would break the common layout).
-ArgLine scaleLine(const QString &work, int n, QSize size, const PieceFormat &format);
+ArgLine scaleLine(const QString &work, int n, QSize size,
+                  const std::optional<PieceFormat> &format = std::nullopt);
 
 /// " -f concat -safe 0 -i "<work>filelist.txt" -c copy "<work>output.mkv"".
 ArgLine joinListLine(const QString &work);
