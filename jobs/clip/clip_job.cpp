@@ -193,7 +193,7 @@ void ClipJob::runItem(int index, int /*count*/) {
     const auto fail = [&](const QString &status) {
         setStatus(id, status);
         monitor()->setLastStatus(status);
-        Q_EMIT itemFinished(index, status, QString(), row.source);
+        finishItem(index, status, QString(), row.source);
     };
     if (!m_problem.isEmpty()) {
         fail(failedStatus(m_problem));
@@ -241,7 +241,7 @@ void ClipJob::runItem(int index, int /*count*/) {
     const QString fps = m_options.frameRate ? m_options.fps.trimmed() : QString();
     if (m_options.dryRun) {
         step(index, saveLine(shortForm(row.current), fps, shortForm(target)), target, false);
-        Q_EMIT itemFinished(index, QString(), target, row.source);
+        finishItem(index, QString(), target, row.source);
         return;
     }
     // The save copies the current work file, whose length the run that wrote it reported last.
@@ -265,7 +265,7 @@ void ClipJob::runItem(int index, int /*count*/) {
     }
     setStatus(id, doneStatus());
     monitor()->setLastStatus(doneStatus());
-    Q_EMIT itemFinished(index, doneStatus(), target, row.source);
+    finishItem(index, doneStatus(), target, row.source);
 }
 
 bool ClipJob::runEdit(Row &row, int editNumber) {

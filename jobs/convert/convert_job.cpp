@@ -115,7 +115,7 @@ void ConvertJob::runItem(int index, int /*count*/) {
     postStatus(m_list, id, status);
     if (ok && options.deleteSources)
         removeFile(source);
-    Q_EMIT itemFinished(row, status, ok ? target : QString(), source);
+    finishItem(row, status, ok ? target : QString(), source);
 }
 
 } // namespace yz

@@ -2,9 +2,15 @@
 
 #include "lists/video_list.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 
 namespace yz {
+
+namespace {
+// When the item the calling worker thread is on began.
+thread_local QElapsedTimer t_itemClock;
+} // namespace
 
 BatchJob::BatchJob(QObject *parent) : QObject(parent) {}
 
@@ -51,6 +57,7 @@ void BatchJob::work() {
     const int count = beginRun();
     for (int i = 0; i < count && !m_stopRequested; ++i) {
         m_monitor.startItem(i + 1, count);
+        t_itemClock.start();
         runItem(i, count);
     }
     endRun();
@@ -86,6 +93,13 @@ void BatchJob::wait() {
 void BatchJob::finishWorker() {
     requestStop();
     wait();
+}
+
+void BatchJob::finishItem(int item, const QString &status, const QString &output, const QString &source,
+                          ItemDetail detail) {
+    if (t_itemClock.isValid())
+        detail.seconds = t_itemClock.elapsed() / 1000.0;
+    Q_EMIT itemFinished(item, status, output, source, detail);
 }
 
 ToolResult BatchJob::run(const QString &program, const ArgLine &args, const OutputHandler &handler,

@@ -4,6 +4,7 @@
 #include "tool/tool_runner.h"
 
 #include <QList>
+#include <QMetaType>
 #include <QMutex>
 #include <QObject>
 
@@ -13,6 +14,17 @@
 namespace yz {
 
 class VideoList;
+
+/// What an item's end tells besides its status and output, for the row's tooltip, the
+/// command line's fields and machine-readable results.
+struct ItemDetail {
+    /// Why the item failed, in a few words a user understands; empty on success.
+    QString reason;
+    /// What was done to the streams (copied, encoded), when the job says so.
+    QString streams;
+    /// Wall-clock seconds the item took (set by the frame).
+    double seconds = 0;
+};
 
 /// What the three batch jobs share: a worker thread that walks a number of items one after
 /// another, the states Idle / Running / Stopping, a stop request read between items, a
@@ -58,8 +70,9 @@ Q_SIGNALS:
     /// being made from `source` into `target`.
     void itemStarted(int item, const QString &source, const QString &target);
     /// Item `item` ended with `status`; `output` is the file written, empty on failure;
-    /// `source` names what it was made from.
-    void itemFinished(int item, const QString &status, const QString &output, const QString &source);
+    /// `source` names what it was made from; `detail` says why it failed and what was done.
+    void itemFinished(int item, const QString &status, const QString &output, const QString &source,
+                      const yz::ItemDetail &detail);
     /// Dry run: the program and argument line that item `item` would run.
     void commandPlanned(int item, const QString &program, const QString &argumentLine);
     void finished();
@@ -94,6 +107,11 @@ protected:
     /// The identities of the rows the list holds now, in order.
     static QList<quint64> rowIds(const VideoList *list);
 
+    /// Emits itemFinished for `item`, with the seconds since the frame started the item this
+    /// thread works on.
+    void finishItem(int item, const QString &status, const QString &output, const QString &source,
+                    ItemDetail detail = {});
+
     /// Joins the worker; every subclass destructor calls it, so that no item work runs on a
     /// half-destroyed object.
     void finishWorker();
@@ -112,3 +130,5 @@ private:
 };
 
 } // namespace yz
+
+Q_DECLARE_METATYPE(yz::ItemDetail)

@@ -354,7 +354,7 @@ void MergeJob::runItem(int index, int /*count*/) {
     const auto finish = [&](const QString &status, const QString &output) {
         monitor()->setLastStatus(status);
         if (!dryRun)
-            Q_EMIT itemFinished(index, status, output, description);
+            finishItem(index, status, output, description);
     };
 
     if (m_firstIndex != i)
