@@ -9,6 +9,7 @@
 #include "tool/path_helpers.h"
 #include "tool/progress_monitor.h"
 #include "tool/run_directory.h"
+#include "tool/stream_probe.h"
 #include "tool/tool_runner.h"
 
 #include <QCoreApplication>
@@ -72,9 +73,10 @@ int runInfo(const Command &command) {
         return 1;
     bool allRead = true;
     for (const QString &path : videos) {
-        const MediaInfo info = readMediaInfo(probeOutput(path, toolPath()));
-        const QString &duration = info.duration;
-        const QSize size = info.frameSize;
+        // The size a player shows (a phone's rotation applied) and the duration with its fraction.
+        const MediaFacts facts = probeStreams(path, toolPath());
+        const QString duration = clockWithFraction(facts.duration);
+        const QSize size = facts.displaySize();
         if (duration.isEmpty())
             allRead = false;
         console.printLine(QStringLiteral("duration=%1 size=%2x%3 path=%4")

@@ -40,18 +40,22 @@ JobTally runJobOnConsole(BatchJob &job, Console &console, const JobSession &sess
                      [&](int, const QString &program, const QString &line) {
                          console.printLine(QDir::toNativeSeparators(program) + line);
                      });
-    QObject::connect(&job, &BatchJob::itemFinished, &job,
-                     [&](int, const QString &status, const QString &output, const QString &source) {
-                         ++tally.ended;
-                         if (!output.isEmpty())
-                             ++tally.succeeded;
-                         // A dry run lists the commands; only a problem gets a result line.
-                         if (session.dryRun && !output.isEmpty())
-                             return;
-                         console.printLine(status + u'\t' +
-                                           (output.isEmpty() ? QStringLiteral("-") : output) + u'\t' +
-                                           source);
-                     });
+    QObject::connect(
+        &job, &BatchJob::itemFinished, &job,
+        [&](int, const QString &status, const QString &output, const QString &source,
+            const ItemDetail &detail) {
+            ++tally.ended;
+            if (!output.isEmpty())
+                ++tally.succeeded;
+            // A dry run lists the commands; only a problem gets a result line.
+            if (session.dryRun && !output.isEmpty())
+                return;
+            // What was done to the streams follows when something was encoded.
+            const QString streams =
+                detail.streams.contains(QStringLiteral("重新编码")) ? u'\t' + detail.streams : QString();
+            console.printLine(status + u'\t' + (output.isEmpty() ? QStringLiteral("-") : output) + u'\t' +
+                              source + streams);
+        });
     QObject::connect(&job, &BatchJob::finished, &job, [&] {
         console.clearProgress();
         QCoreApplication::exit(0);

@@ -1,5 +1,7 @@
 #include "tool/run_directory.h"
 
+#include "tool/stream_probe.h"
+
 #include "tool/path_helpers.h"
 
 #include <QCoreApplication>
@@ -79,8 +81,12 @@ QString defaultOutputFolder() {
 
 bool linkToolFromSystemPath() {
     const QString target = toolPath();
-    if (QFileInfo::exists(target))
+    // ffprobe, which reads the streams of a file, belongs beside the tool.
+    if (QFileInfo::exists(target)) {
+        if (probeProgramFor(target).isEmpty())
+            linkProbeFromSystemPath(target);
         return true;
+    }
     const QString found = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     if (found.isEmpty())
         return false;
@@ -90,6 +96,8 @@ bool linkToolFromSystemPath() {
     const QString resolved = QFileInfo(found).canonicalFilePath();
     if (!QFile::link(resolved.isEmpty() ? found : resolved, target))
         QFile::copy(found, target);
+    if (probeProgramFor(target).isEmpty())
+        linkProbeFromSystemPath(target);
     return QFileInfo::exists(target);
 }
 

@@ -6,6 +6,7 @@
 #include "tool/media_probe.h"
 #include "tool/path_helpers.h"
 #include "tool/run_directory.h"
+#include "tool/stream_probe.h"
 #include "tool/work_folder.h"
 
 #include <QFile>
@@ -48,6 +49,7 @@ struct ClipJob::Row {
     QSize frame;
     bool hasVideo = true;
     bool hasAudio = false; // of the current work file: the remux tells, the sound edits change it
+    bool h264 = false;     // the current work file's video is H.264 (every picture edit makes it so)
     TrimPlan trim;
 
     void advance() { std::swap(current, other); }
@@ -204,14 +206,33 @@ void ClipJob::runItem(int index, int /*count*/) {
     QString remuxOutput;
     if (!step(index, remuxLine(shortForm(row.source), shortForm(row.current)), row.current, true,
               &remuxOutput)) {
-        fail(failure(kRemuxing));
+        // An empty or cut-off file, or anything else the tool cannot read as a video.
+        const MediaFacts read = readToolDescription(remuxOutput);
+        const bool notVideo = read.unreadable || (read.opened && !read.isVideo());
+        fail(!notVideo || m_toolMissing || abortRequested() ? failure(kRemuxing) : mediaStatus::NotVideo);
         return;
     }
     // A dry run reads the same description of the source without writing anything.
     const QString description = m_options.dryRun ? describe(row.source) : remuxOutput;
     const MediaInfo info = readMediaInfo(description);
-    row.frame = info.frameSize;
-    row.hasVideo = info.hasVideo || m_options.dryRun;
+    const MediaFacts facts = readToolDescription(description);
+    // A picture or a sound file has nothing the picture edits could work on.
+    if (!facts.isVideo() && (!m_options.dryRun || facts.opened)) {
+        fail(mediaStatus::NotVideo);
+        return;
+    }
+    // The work file cannot keep a rotation: the picture is made upright instead.
+    if (const StreamFacts *video = facts.video(); video && video->rotation != 0) {
+        if (!step(index, uprightRemuxLine(shortForm(row.source), shortForm(row.current)), row.current,
+                  true)) {
+            fail(failure(kRemuxing));
+            return;
+        }
+    }
+    row.frame = facts.displaySize();
+    row.h264 =
+        facts.video() && (facts.video()->codec == QLatin1String("h264") || facts.video()->rotation != 0);
+    row.hasVideo = true;
     row.hasAudio = info.hasAudio;
     setStatus(id, kRemuxed);
 
@@ -232,6 +253,8 @@ void ClipJob::runItem(int index, int /*count*/) {
             fail(failure(texts.before));
             return;
         }
+        if (edit != ClipEdit::Trim && edit != ClipEdit::RemoveSound && edit != ClipEdit::MergeAudio)
+            row.h264 = true;
         row.advance();
         setStatus(id, texts.after);
     }
@@ -239,8 +262,10 @@ void ClipJob::runItem(int index, int /*count*/) {
     setStatus(id, kSaving);
     monitor()->setLastStatus(kSaving);
     const QString fps = m_options.frameRate ? m_options.fps.trimmed() : QString();
+    const bool startCodes =
+        row.h264 && m_options.format.compare(QStringLiteral("wmv"), Qt::CaseInsensitive) == 0;
     if (m_options.dryRun) {
-        step(index, saveLine(shortForm(row.current), fps, shortForm(target)), target, false);
+        step(index, saveLine(shortForm(row.current), fps, shortForm(target), startCodes), target, false);
         finishItem(index, QString(), target, row.source);
         return;
     }
@@ -251,8 +276,9 @@ void ClipJob::runItem(int index, int /*count*/) {
     // read again takes the target's place.
     const QString partial = temporaryOutput(target);
     QString saveOutput;
-    const ToolResult result = run(m_program, saveLine(shortForm(row.current), fps, shortForm(partial)),
-                                  monitor()->handler(), &saveOutput);
+    const ToolResult result =
+        run(m_program, saveLine(shortForm(row.current), fps, shortForm(partial), startCodes),
+            monitor()->handler(), &saveOutput);
     const bool saved = result.succeeded() && outputWritten(partial) &&
                        (!row.hasVideo || writtenFrames(saveOutput) != 0) &&
                        !durationFromOutput(describe(partial)).isEmpty() && replaceFile(partial, target);
@@ -304,6 +330,10 @@ bool ClipJob::runEdit(Row &row, int editNumber) {
             ok = step(index, audioCutLine(shortForm(o.audioPath), clockFromSeconds(length), shortForm(audio)),
                       audio, false) &&
                  step(index, audioReplaceLine(in, shortForm(audio), out), row.other, video);
+        } else if (!row.hasAudio) {
+            // Nothing to mix with: the lowered audio goes over silence.
+            ok = step(index, audioLowerLine(shortForm(o.audioPath), shortForm(audio)), audio, false) &&
+                 step(index, audioOverSilenceLine(in, shortForm(audio), out), row.other, video);
         } else {
             ok = step(index, audioLowerLine(shortForm(o.audioPath), shortForm(audio)), audio, false) &&
                  step(index, audioMixLine(in, shortForm(audio), out), row.other, video);

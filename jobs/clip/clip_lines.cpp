@@ -276,11 +276,22 @@ ArgLine remuxLine(const QString &source, const QString &work) {
     return input(source).opts(QStringLiteral("-vcodec copy -y")).path(work);
 }
 
-ArgLine saveLine(const QString &current, const QString &fps, const QString &target) {
+ArgLine uprightRemuxLine(const QString &source, const QString &work) {
+    // The tool turns the picture by its display matrix while it decodes; the sides are kept
+    // even for 4:2:0 H.264.
+    return input(source)
+        .opts(QStringLiteral("-vcodec h264 -vf scale=trunc(iw/2)*2:trunc(ih/2)*2 -y"))
+        .path(work);
+}
+
+ArgLine saveLine(const QString &current, const QString &fps, const QString &target, bool startCodes) {
     ArgLine line = input(current);
     if (!fps.isEmpty())
         line.opts(QStringLiteral("-r")).arg(fps);
-    return line.opts(QStringLiteral("-vcodec copy -y")).path(target);
+    line.opts(QStringLiteral("-vcodec copy"));
+    if (startCodes)
+        line.opts(QStringLiteral("-bsf:v h264_mp4toannexb"));
+    return line.opts(QStringLiteral("-y")).path(target);
 }
 
 ArgLine trimLine(const QString &in, const TrimPlan &trim, const QString &out) {
@@ -375,6 +386,18 @@ QString audioMixFilter() {
     return QStringLiteral("[0:a] pan=stereo|c0=1*c0|c1=1*c1 [a1], [1:a] pan=stereo|c0=1*c0|c1=1*c1 "
                           "[a2],[a1][a2]amix=duration=first,adelay=0|0,pan=stereo|c0<c0+c1|c1<c2+c3,"
                           "pan=mono|c0=c0+c1[a]");
+}
+
+ArgLine audioOverSilenceLine(const QString &in, const QString &audioWork, const QString &out) {
+    return input(in)
+        .opts(QStringLiteral("-i"))
+        .path(audioWork)
+        .opts(QStringLiteral("-filter_complex"))
+        .path(QStringLiteral("[1:a]apad[a]"))
+        .opts(QStringLiteral("-map 0:v -map"))
+        .path(QStringLiteral("[a]"))
+        .opts(QStringLiteral("-c:v copy -c:a aac -shortest -y"))
+        .path(out);
 }
 
 ArgLine audioMixLine(const QString &in, const QString &audioWork, const QString &out) {

@@ -120,8 +120,14 @@ QString drawtextFilter(const SubtitleStyle &style);
 
 /// The first run of every row: " -i "<source>" -vcodec copy -y "<work>"".
 ArgLine remuxLine(const QString &source, const QString &work);
+/// The first run of a row whose picture carries a rotation, which the work file (Matroska)
+/// cannot keep: the picture is encoded upright, so every edit sees it as the user does.
+/// " -i "<source>" -vcodec h264 -vf scale=trunc(iw/2)*2:trunc(ih/2)*2 -y "<work>"".
+ArgLine uprightRemuxLine(const QString &source, const QString &work);
 /// The last run of every row: " -i "<current>"[ -r <fps>] -vcodec copy -y "<target>"".
-ArgLine saveLine(const QString &current, const QString &fps, const QString &target);
+/// startCodes: the video is H.264 going into WMV, which ASF takes only in its start-code
+/// form: " -bsf:v h264_mp4toannexb" follows "-vcodec copy".
+ArgLine saveLine(const QString &current, const QString &fps, const QString &target, bool startCodes = false);
 
 ArgLine trimLine(const QString &in, const TrimPlan &trim, const QString &out);
 ArgLine frameRateLine(const QString &in, const QString &fps, const QString &out);
@@ -139,6 +145,9 @@ ArgLine audioReplaceLine(const QString &in, const QString &audioWork, const QStr
 /// Otherwise: the audio lowered by 10 dB …
 ArgLine audioLowerLine(const QString &audio, const QString &audioWork);
 /// … and mixed into the video's own sound.
+/// The added audio as the only sound of a video that has none (mixed into silence): padded
+/// with silence to the video's length, the picture copied.
+ArgLine audioOverSilenceLine(const QString &in, const QString &audioWork, const QString &out);
 ArgLine audioMixLine(const QString &in, const QString &audioWork, const QString &out);
 QString audioMixFilter();
 

@@ -2,6 +2,7 @@
 
 #include "tool/path_helpers.h"
 #include "tool/run_directory.h"
+#include "tool/stream_probe.h"
 #include "tool/work_folder.h"
 
 #include <QDir>
@@ -80,8 +81,18 @@ QList<MediaInfo> MergeJob::describeSources(const QStringList &sources) {
             ++described;
         }
         starts.append(output.size());
-        for (qsizetype k = 0; k < described; ++k)
-            infos[from + k] = readMediaInfo(output.mid(starts.at(k), starts.at(k + 1) - starts.at(k)));
+        for (qsizetype k = 0; k < described; ++k) {
+            const QString description = output.mid(starts.at(k), starts.at(k + 1) - starts.at(k));
+            MediaInfo &info = infos[from + k];
+            info = readMediaInfo(description);
+            // Every size decision works with the picture as it is shown (a phone's rotation
+            // applied) and as the encode makes it (even sides); a picture, a sound file or an
+            // unreadable file is no video.
+            const MediaFacts facts = readToolDescription(description);
+            info.frameSize = evenSize(facts.displaySize());
+            if (!facts.isVideo())
+                m_notVideos.insert(sources.at(from + k));
+        }
         // The source after the described ones could not be opened, or its description was cut;
         // the next run starts with it and passes it by when it is not described again.
         from += described > 0 ? described : 1;
@@ -106,6 +117,7 @@ int MergeJob::beginRun() {
     m_scaledSize = QSize(-1, -1);
 
     m_taken = PathSet();
+    m_notVideos.clear();
     for (const QString &source : o.firstSources + o.secondSources)
         m_taken.insert(source);
 
@@ -174,15 +186,23 @@ MergeJob::Piece MergeJob::normalise(const QString &source, const MediaInfo &info
                                              : PieceAudio::Silent;
     Piece piece;
     piece.path = normalisedPath(work, n);
+    if (m_notVideos.contains(source)) {
+        piece.failure = failureStatus(mediaStatus::NotVideo, source);
+        return piece;
+    }
     QString captured;
     ++m_encodes;
     if (!step(normaliseLine(source, work, n, m_format, audio), piece.path, &captured)) {
-        piece.failure = failureStatus(mergeStatus::EncodeFailed, source);
+        // A file the tool cannot read as a video (empty, cut off) is named as such.
+        const MediaFacts read = readToolDescription(captured);
+        const bool notVideo = read.unreadable || (read.opened && !read.isVideo());
+        piece.failure = failureStatus(notVideo ? mediaStatus::NotVideo : mergeStatus::EncodeFailed, source);
         return piece;
     }
     piece.made = true;
-    // The tool describes its input first: the source's frame size.
-    piece.size = m_options.dryRun ? info.frameSize : readFrameSize(captured);
+    // The tool describes its input first: the source's frame size as shown, which the encode
+    // keeps (upright, even sides).
+    piece.size = m_options.dryRun ? info.frameSize : evenSize(readToolDescription(captured).displaySize());
     return piece;
 }
 

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QSize>
 
 #include <atomic>
@@ -96,6 +97,8 @@ private:
     QList<MediaInfo> m_firstInfo;
     QList<MediaInfo> m_secondInfo;
     /// The sources and the outputs planned so far; an output is never one of them.
+    /// Sources described as no video (a picture, a sound file): they fail without an encode.
+    QSet<QString> m_notVideos;
     PathSet m_taken;
     bool m_toolMissing = false;
 

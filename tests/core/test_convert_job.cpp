@@ -6,6 +6,7 @@
 #include "lists/video_list.h"
 #include "support/test_support.h"
 #include "tool/run_directory.h"
+#include "tool/stream_probe.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -265,7 +266,7 @@ void TestConvertJob::failedRowsKeepSourcesAndTheJobGoesOn() {
     const QList<ItemResult> results = runJob(job, o);
 
     QCOMPARE(statuses(list),
-             (QStringList{status::Done, convertStatus::Failed, status::NoSuchFile, status::Done}));
+             (QStringList{status::Done, mediaStatus::NotVideo, status::NoSuchFile, status::Done}));
     QCOMPARE(results.size(), 4);
     QCOMPARE(results[1].output, QString());
     QVERIFY(!QFile::exists(good));
