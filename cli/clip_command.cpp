@@ -129,6 +129,7 @@ QString parse(const QStringList &arguments, ClipRequest &request) {
             {"--hflip", &ClipOptions::hflip},      {"--vflip", &ClipOptions::vflip},
             {"--fade-in", &ClipOptions::fadeIn},   {"--colour-cycle", &ClipOptions::colourCycle},
             {"--halo", &ClipOptions::halo},        {"--dry-run", &ClipOptions::dryRun},
+            {"--one-pass", &ClipOptions::onePass},
         };
         bool handled = false;
         for (const auto &[flagName, field] : flags) {
@@ -294,16 +295,20 @@ QString clipHelpText() {
     return QStringLiteral(
         "clip     Sends every video through the chosen edits, one ffmpeg run per edit, and\n"
         "         saves it in one format, the same way the window's clip page does.\n"
-        "  yanzhou-cli clip [--format FORMAT] [--into DIR] [--from-settings] [EDITS] [--dry-run] PATH...\n"
+        "  yanzhou-cli clip [--format FORMAT] [--into DIR] [--from-settings] [--one-pass] [EDITS] "
+        "[--dry-run]\n"
+        "                   PATH...\n"
         "  --format FORMAT     mp4 (default), flv, mov, mkv, ts or wmv\n"
         "  --into DIR          write the outputs into DIR as NAME.FORMAT (DIR is created); default:\n"
         "                      the clip page's output folder\n"
         "  --from-settings     start from the clip page's saved options; edits given here are added\n"
         "                      and their values replace the saved ones\n"
+        "  --one-pass          all edits of a video in one ffmpeg run, encoded once (the page's\n"
+        "                      \"一次完成全部剪辑\"): the same result several times faster\n"
         "  --dry-run           print every ffmpeg command of every video instead of running it\n"
         "  Edits, run in this order:\n"
-        "  --trim-head S       cut S seconds at the start\n"
-        "  --trim-tail S       cut S seconds at the end\n"
+        "  --trim-head S       cut S seconds at the start (exact to a frame)\n"
+        "  --trim-tail S       cut S seconds at the end; a trim as long as the video fails it\n"
         "  --fps R             frame rate R (also given to the save)\n"
         "  --sharpen --grey --mute --flicker-halo --hflip --vflip --rotate-cw | --rotate-ccw\n"
         "  --fade-in --colour-cycle --halo\n"
