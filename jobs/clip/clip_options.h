@@ -16,6 +16,8 @@ struct ClipOptions {
     QString folder;
     /// Report each argument line instead of running it; no file is touched.
     bool dryRun = false;
+    /// Pass by a row whose output already exists and reads back whole ("已完成，跳过").
+    bool skipDone = false;
 
     // --- the edits, in the order they run ---
     bool trimHead = false; ///< 选择框4 "片头减时："
