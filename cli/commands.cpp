@@ -18,7 +18,7 @@
 
 namespace yz::cli {
 
-QStringList collectVideos(const QStringList &paths, Console &console) {
+QStringList collectVideos(const QStringList &paths, Console &console, const QString &outputFolder) {
     QStringList videos;
     for (const QString &path : paths) {
         const QFileInfo info(path);
@@ -27,7 +27,7 @@ QStringList collectVideos(const QStringList &paths, Console &console) {
             videos.append(absolute);
             continue;
         }
-        const QStringList found = findVideoFiles(absolute);
+        const QStringList found = findVideoFiles(absolute, nullptr, outputFolder);
         if (found.isEmpty())
             console.printMessage(QStringLiteral("yanzhou-cli: no video files in %1").arg(absolute));
         videos += found;
@@ -42,7 +42,7 @@ int runConvert(const Command &command) {
         return 1;
 
     VideoList list(ListKind::Convert);
-    list.appendVideos(collectVideos(command.paths, console));
+    list.appendVideos(collectVideos(command.paths, console, options.beside ? QString() : options.folder));
     const int items = list.itemCount();
     if (items == 0) {
         console.printMessage(QStringLiteral("yanzhou-cli: nothing to convert"));

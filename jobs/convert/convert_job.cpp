@@ -5,6 +5,7 @@
 #include "tool/media_probe.h"
 #include "tool/path_helpers.h"
 #include "tool/run_directory.h"
+#include "tool/source_check.h"
 
 #include <QFileInfo>
 
@@ -66,6 +67,13 @@ void ConvertJob::runItem(int index, int /*count*/) {
     postStatus(m_list, id, convertStatus::Converting);
     postEnsureVisible(m_list, id);
     Q_EMIT itemStarted(row, source, target);
+    // A pipe or a device would block the probe; a name too long could never be written.
+    if (const ItemProblem problem = itemProblem(source, target); !problem.isEmpty()) {
+        monitor()->setLastStatus(problem.status);
+        postStatus(m_list, id, problem.status);
+        finishItem(row, problem.status, QString(), source, {problem.reason, {}});
+        return;
+    }
 
     if (options.dryRun) {
         Q_EMIT commandPlanned(row, program, convertLine(source, options.format, target).text());
@@ -104,6 +112,8 @@ void ConvertJob::runItem(int index, int /*count*/) {
         removeFile(partial);
         if (result.end == ToolResult::End::Missing)
             status = status::missingTool(program);
+        else if (abortRequested())
+            status = convertStatus::Stopped;
         else if (!failure.isEmpty())
             status = failure;
         else if (!QFileInfo::exists(source))
