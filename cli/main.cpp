@@ -2,6 +2,7 @@
 #include "cli/clip_command.h"
 #include "cli/commands.h"
 #include "cli/merge_command.h"
+#include "tool/raw_names.h"
 #include "tool/tool_runner.h"
 
 #include <QCoreApplication>
@@ -12,7 +13,11 @@ int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("yanzhou-cli"));
 
-    const yz::cli::Command command = yz::cli::parseArguments(QCoreApplication::arguments().mid(1));
+    // From the bytes, so that a file name that is not valid text still names its file.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(yz::pathForBytes(QByteArray(argv[i])));
+    const yz::cli::Command command = yz::cli::parseArguments(arguments);
     int status = 2;
     switch (command.kind) {
     case yz::cli::Command::Kind::Help:
