@@ -295,12 +295,11 @@ void ClipOptionsPanel::refreshClipOptionsWithoutSaving() {
                 caption->setEnabled(on);
         }
     }
-    if (m_startButton) {
+    if (m_startButton && !(m_runOwnsStart && m_runOwnsStart())) {
         const bool anyEdit = std::any_of(m_checks.cbegin(), m_checks.cend(),
                                          [](const QCheckBox *box) { return box->isChecked(); });
         const bool rows = m_clipList && m_clipList->itemCount() > 0;
-        const bool blocked = m_startBlocked && m_startBlocked();
-        m_startButton->setEnabled(rows && anyEdit && !blocked);
+        m_startButton->setEnabled(rows && anyEdit);
     }
 }
 

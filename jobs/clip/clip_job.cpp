@@ -3,6 +3,7 @@
 #include "jobs/clip/clip_checks.h"
 #include "jobs/clip/clip_lines.h"
 #include "jobs/clip/one_pass.h"
+#include "jobs/frame/finished_output.h"
 #include "lists/video_list.h"
 #include "tool/media_probe.h"
 #include "tool/path_helpers.h"
@@ -185,9 +186,21 @@ void ClipJob::runItem(int index, int /*count*/) {
     row.current = m_workFolder + number + QStringLiteral(".mkv");
     row.other = m_workFolder + number + QStringLiteral("a.mkv");
 
+    const QString wanted = joinPath(m_options.folder, fileTitle(row.source) + u'.' + m_options.format);
+    // A resumed run passes by a row whose output stands and reads back as a saved one does.
+    if (m_options.skipDone) {
+        if (const std::optional<QString> finished = finishedTarget(
+                wanted, m_taken, [this](const QString &path) { return outputReadsWhole(path, m_program); })) {
+            m_taken.insert(*finished);
+            Q_EMIT itemStarted(index, row.source, *finished);
+            setStatus(id, finishedStatus::Skipped);
+            monitor()->setLastStatus(finishedStatus::Skipped);
+            finishItem(index, finishedStatus::Skipped, *finished, row.source);
+            return;
+        }
+    }
     // Another row's output or a video of the list is never replaced: such a target gets "_new".
-    const QString target =
-        uniqueTarget(joinPath(m_options.folder, fileTitle(row.source) + u'.' + m_options.format), m_taken);
+    const QString target = uniqueTarget(wanted, m_taken);
     m_taken.insert(target);
     Q_EMIT itemStarted(index, row.source, target);
     if (!m_options.dryRun)

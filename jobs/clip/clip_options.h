@@ -19,6 +19,8 @@ struct ClipOptions {
     /// 选择框25 "一次完成全部剪辑": every chosen edit of a row in one run of the tool, encoded
     /// once, in place of one run per edit between a remux and a save.
     bool onePass = false;
+    /// Pass by a row whose output already exists and reads back whole ("已完成，跳过").
+    bool skipDone = false;
 
     // --- the edits, in the order they run ---
     bool trimHead = false;                     ///< 选择框4 "片头减时："

@@ -190,13 +190,20 @@ void ClipOptionsTest::startNeedsRowsAndAnEdit() {
     f.panel.refreshClipOptions();
     QVERIFY(f.start.isEnabled());
 
-    // A running job keeps the rule; a stopping one keeps the button disabled.
-    f.start.setText(QStringLiteral("停止剪辑"));
-    bool stopping = true;
-    f.panel.setStartBlocked([&] { return stopping; });
+    // While a run owns the button (its stop button, or disabled while stopping) no change of
+    // the options or the list touches it; once the run is over the rule applies again.
+    bool running = true;
+    f.panel.setRunOwnsStart([&] { return running; });
+    f.box(15)->click(); // no edit chosen
+    f.list.clearAll();
+    f.panel.refreshClipOptions();
+    QVERIFY(f.start.isEnabled());
+    f.start.setEnabled(false); // stopping
+    f.box(15)->click();
+    f.list.appendVideo(QStringLiteral("/v/a.mp4"), QStringLiteral("00:00:01"));
     f.panel.refreshClipOptions();
     QVERIFY(!f.start.isEnabled());
-    stopping = false;
+    running = false;
     f.panel.refreshClipOptions();
     QVERIFY(f.start.isEnabled());
     f.box(15)->click();
