@@ -3,6 +3,7 @@
 #include "cli/console.h"
 #include "cli/interrupts.h"
 #include "jobs/frame/batch_job.h"
+#include "tool/language.h"
 #include "tool/run_directory.h"
 
 #include <QCoreApplication>
@@ -48,7 +49,7 @@ JobTally runJobOnConsole(BatchJob &job, Console &console, const JobSession &sess
                          // A dry run lists the commands; only a problem gets a result line.
                          if (session.dryRun && !output.isEmpty())
                              return;
-                         console.printLine(status + u'\t' +
+                         console.printLine(displayStatus(status) + u'\t' +
                                            (output.isEmpty() ? QStringLiteral("-") : output) + u'\t' +
                                            source);
                      });

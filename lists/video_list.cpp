@@ -1,5 +1,8 @@
 #include "lists/video_list.h"
 
+#include "tool/language.h"
+
+#include <QCoreApplication>
 #include <QItemSelectionModel>
 
 #include <algorithm>
@@ -48,8 +51,11 @@ int VideoList::columnCount(const QModelIndex &parent) const {
 QVariant VideoList::data(const QModelIndex &index, int role) const {
     if (!index.isValid())
         return {};
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-        return itemText(index.row(), index.column());
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
+        // The rows keep the jobs' Chinese statuses; the view shows them in the interface's language.
+        const QString text = itemText(index.row(), index.column());
+        return index.column() == statusColumn() ? displayStatus(text) : text;
+    }
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(columnAlignment(index.column()));
     return {};
@@ -59,7 +65,8 @@ QVariant VideoList::headerData(int section, Qt::Orientation orientation, int rol
     if (orientation != Qt::Horizontal)
         return {};
     if (role == Qt::DisplayRole)
-        return columnTitles().value(section);
+        return QCoreApplication::translate("yz::ListKind",
+                                           columnTitles().value(section).toUtf8().constData());
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(columnAlignment(section));
     return {};
