@@ -95,7 +95,7 @@ ClipOptionsPanel::ClipOptionsPanel(VideoList *clipList, QAbstractButton *startBu
     QLineEdit *watermarkX = addEdit(QStringLiteral("y9"), 48);
     QLineEdit *watermarkY = addEdit(QStringLiteral("y10"), 48);
     addCaption(QStringLiteral("y9"), QStringLiteral("左距："));
-    addCaption(QStringLiteral("y10"), QStringLiteral("上距："));
+    addCaption(QStringLiteral("y10"), QStringLiteral("顶距："));
     enables(watermark, {watermarkPath, m_watermarkButton, watermarkX, watermarkY});
 
     QCheckBox *delogo = addCheck(QStringLiteral("x21"), QStringLiteral("去除视频水印，左距："));
@@ -103,7 +103,7 @@ ClipOptionsPanel::ClipOptionsPanel(VideoList *clipList, QAbstractButton *startBu
     QLineEdit *delogoY = addEdit(QStringLiteral("y14"), 48);
     QLineEdit *delogoWidth = addEdit(QStringLiteral("y15"), 48);
     QLineEdit *delogoHeight = addEdit(QStringLiteral("y16"), 48);
-    addCaption(QStringLiteral("y14"), QStringLiteral("上距："));
+    addCaption(QStringLiteral("y14"), QStringLiteral("顶距："));
     addCaption(QStringLiteral("y15"), QStringLiteral("宽度："));
     addCaption(QStringLiteral("y16"), QStringLiteral("高度："));
     enables(delogo, {delogoX, delogoY, delogoWidth, delogoHeight});
@@ -112,7 +112,7 @@ ClipOptionsPanel::ClipOptionsPanel(VideoList *clipList, QAbstractButton *startBu
     QLineEdit *width = addEdit(QStringLiteral("y17"), 56);
     QLineEdit *height = addEdit(QStringLiteral("y18"), 56);
     QComboBox *ratio = addCombo(QStringLiteral("z6"), 64);
-    addCaption(QStringLiteral("y18"), QStringLiteral("高度："));
+    addCaption(QStringLiteral("y18"), QStringLiteral(" × 高度："));
     addCaption(QStringLiteral("z6"), QStringLiteral("比例："));
     enables(resize, {width, height, ratio});
 
@@ -261,7 +261,7 @@ void ClipOptionsPanel::buildLayout() {
     const QVariant gap(18);
 
     row({k("x4"), k("y4"), unit(QStringLiteral("秒")), gap, k("x5"), k("y5"), unit(QStringLiteral("秒")), gap,
-         k("x20"), k("y12"), gap, k("x14"), gap, k("x15"), gap, k("x10")});
+         k("x20"), k("y12"), unit(QStringLiteral("帧/秒")), gap, k("x14"), gap, k("x15"), gap, k("x10")});
     row({k("x11"), gap, k("x6"), gap, k("x7"), gap, k("x8"), gap, k("x9"), gap, k("x12")});
     row({k("x13"), gap, k("x19"), gap, k("x23"), k("z8")});
     row({k("x16"), k("y6"), w(m_reverseButton), w(m_fontNotice)});

@@ -3,6 +3,7 @@
 #include "cli/console.h"
 #include "cli/interrupts.h"
 #include "jobs/frame/batch_job.h"
+#include "tool/language.h"
 #include "tool/run_directory.h"
 
 #include "jobs/frame/finished_output.h"
@@ -84,8 +85,10 @@ JobTally runJobOnConsole(BatchJob &job, Console &console, const JobSession &sess
                 }));
                 return;
             }
-            console.printLine(status + u'\t' + (output.isEmpty() ? QStringLiteral("-") : output) + u'\t' +
-                              source);
+            // The JSON keeps the statuses as the jobs write them; the tab lines show them in the
+            // language of --lang (Chinese by default).
+            console.printLine(displayStatus(status) + u'\t' +
+                              (output.isEmpty() ? QStringLiteral("-") : output) + u'\t' + source);
         });
     QObject::connect(&job, &BatchJob::finished, &job, [&] {
         console.clearProgress();
