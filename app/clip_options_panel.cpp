@@ -95,7 +95,7 @@ ClipOptionsPanel::ClipOptionsPanel(VideoList *clipList, QAbstractButton *startBu
     QLineEdit *watermarkX = addEdit(QStringLiteral("y9"), 48);
     QLineEdit *watermarkY = addEdit(QStringLiteral("y10"), 48);
     addCaption(QStringLiteral("y9"), QStringLiteral("左距："));
-    addCaption(QStringLiteral("y10"), QStringLiteral("上距："));
+    addCaption(QStringLiteral("y10"), QStringLiteral("顶距："));
     enables(watermark, {watermarkPath, m_watermarkButton, watermarkX, watermarkY});
 
     QCheckBox *delogo = addCheck(QStringLiteral("x21"), QStringLiteral("去除视频水印，左距："));
@@ -103,7 +103,7 @@ ClipOptionsPanel::ClipOptionsPanel(VideoList *clipList, QAbstractButton *startBu
     QLineEdit *delogoY = addEdit(QStringLiteral("y14"), 48);
     QLineEdit *delogoWidth = addEdit(QStringLiteral("y15"), 48);
     QLineEdit *delogoHeight = addEdit(QStringLiteral("y16"), 48);
-    addCaption(QStringLiteral("y14"), QStringLiteral("上距："));
+    addCaption(QStringLiteral("y14"), QStringLiteral("顶距："));
     addCaption(QStringLiteral("y15"), QStringLiteral("宽度："));
     addCaption(QStringLiteral("y16"), QStringLiteral("高度："));
     enables(delogo, {delogoX, delogoY, delogoWidth, delogoHeight});
@@ -112,7 +112,7 @@ ClipOptionsPanel::ClipOptionsPanel(VideoList *clipList, QAbstractButton *startBu
     QLineEdit *width = addEdit(QStringLiteral("y17"), 56);
     QLineEdit *height = addEdit(QStringLiteral("y18"), 56);
     QComboBox *ratio = addCombo(QStringLiteral("z6"), 64);
-    addCaption(QStringLiteral("y18"), QStringLiteral("高度："));
+    addCaption(QStringLiteral("y18"), QStringLiteral(" × 高度："));
     addCaption(QStringLiteral("z6"), QStringLiteral("比例："));
     enables(resize, {width, height, ratio});
 
@@ -125,6 +125,13 @@ ClipOptionsPanel::ClipOptionsPanel(VideoList *clipList, QAbstractButton *startBu
     QLineEdit *bottomImage = addEdit(QStringLiteral("y26"), 0);
     m_bottomButton = addButton(QStringLiteral("超级按钮53"), QStringLiteral("选择下图"));
     enables(topBottom, {topImage, m_topButton, m_bottomButton, bottomImage});
+
+    // How the edits run, not an edit: it alone does not enable the start.
+    QCheckBox *onePass =
+        checkBox(findClipSetting(QStringLiteral("x25"))->formName(), tr("一次完成全部剪辑"), this);
+    onePass->setToolTip(tr("所选的全部剪辑在一次转码中完成，速度快、画质损失少"));
+    m_controls.insert(QStringLiteral("x25"), onePass);
+    connect(onePass, &QCheckBox::clicked, this, &ClipOptionsPanel::refreshClipOptions);
 
     // Every control starts at its default, as on a first start without a settings file.
     for (const ClipSetting &setting : clipSettings()) {
@@ -254,7 +261,7 @@ void ClipOptionsPanel::buildLayout() {
     const QVariant gap(18);
 
     row({k("x4"), k("y4"), unit(QStringLiteral("秒")), gap, k("x5"), k("y5"), unit(QStringLiteral("秒")), gap,
-         k("x20"), k("y12"), gap, k("x14"), gap, k("x15"), gap, k("x10")});
+         k("x20"), k("y12"), unit(QStringLiteral("帧/秒")), gap, k("x14"), gap, k("x15"), gap, k("x10")});
     row({k("x11"), gap, k("x6"), gap, k("x7"), gap, k("x8"), gap, k("x9"), gap, k("x12")});
     row({k("x13"), gap, k("x19"), gap, k("x23"), k("z8")});
     row({k("x16"), k("y6"), w(m_reverseButton), w(m_fontNotice)});
@@ -265,6 +272,7 @@ void ClipOptionsPanel::buildLayout() {
     row({k("x18"), k("y8"), w(m_watermarkButton), k("y9"), k("y10"), gap, k("x22"), k("y17"), k("y18"),
          k("z6")});
     row({k("x24"), k("y25"), w(m_topButton), k("y26"), w(m_bottomButton)});
+    row({k("x25")});
     rows->addStretch(1);
 }
 
@@ -287,12 +295,11 @@ void ClipOptionsPanel::refreshClipOptionsWithoutSaving() {
                 caption->setEnabled(on);
         }
     }
-    if (m_startButton) {
+    if (m_startButton && !(m_runOwnsStart && m_runOwnsStart())) {
         const bool anyEdit = std::any_of(m_checks.cbegin(), m_checks.cend(),
                                          [](const QCheckBox *box) { return box->isChecked(); });
         const bool rows = m_clipList && m_clipList->itemCount() > 0;
-        const bool blocked = m_startBlocked && m_startBlocked();
-        m_startButton->setEnabled(rows && anyEdit && !blocked);
+        m_startButton->setEnabled(rows && anyEdit);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "tool/settings_keys.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 
@@ -72,11 +73,13 @@ ListCommands::~ListCommands() {
 }
 
 QString ListCommands::fileDialogTitle(ListKind kind) {
-    return listKindFacts(kind).fileDialogTitle;
+    return QCoreApplication::translate("yz::ListKind",
+                                       listKindFacts(kind).fileDialogTitle.toUtf8().constData());
 }
 
 QString ListCommands::folderDialogTitle(ListKind kind) {
-    return listKindFacts(kind).folderDialogTitle;
+    return QCoreApplication::translate("yz::ListKind",
+                                       listKindFacts(kind).folderDialogTitle.toUtf8().constData());
 }
 
 QString ListCommands::settingsKey(ListKind kind) {

@@ -22,18 +22,23 @@ bool isHelp(const QString &arg) {
 } // namespace
 
 QString helpText() {
-    return convertHelpText() + u'\n' + mergeHelpText() + u'\n' + clipHelpText();
+    return convertHelpText() + u'\n' + mergeHelpText() + u'\n' + clipHelpText() + u'\n' + batchHelpText();
 }
 
 QString convertHelpText() {
     return QStringLiteral(
         "Usage:\n"
-        "  yanzhou-cli convert [--format FORMAT] [--into DIR | --beside] [--delete-sources] [--dry-run] "
+        "  yanzhou-cli convert [--format FORMAT] [--into DIR | --beside] [--delete-sources] [--dry-run]\n"
+        "                      [--shard I/N | --shard auto [--shard-count N]] [--skip-done] [--json] "
         "PATH...\n"
         "  yanzhou-cli info PATH...\n"
         "  yanzhou-cli merge [OPTIONS] --first PATH... --second PATH...   (see below)\n"
         "  yanzhou-cli clip [OPTIONS] PATH...      (see below)\n"
         "  yanzhou-cli --help\n"
+        "  yanzhou-cli --version\n"
+        "\n"
+        "--lang zh|en  (any command) the language of the statuses in the output lines: Chinese\n"
+        "              (zh, the default, whatever the locale) or English (en).\n"
         "\n"
         "convert  Re-packages every video into one format with ffmpeg, one run per video, the\n"
         "         same way the window's conversion page does.\n"
@@ -70,7 +75,8 @@ QString convertHelpText() {
         "\n"
         "ffmpeg: the program runs <run directory>/bin/ffmpeg and links the ffmpeg found on the\n"
         "PATH there when it is missing. The run directory is this program's folder when it is\n"
-        "writable, otherwise a per-user data folder; YANZHOU_RUN_DIR sets it.\n"
+        "writable and not a system folder (an installed copy), otherwise ~/.local/share/yanzhou;\n"
+        "YANZHOU_RUN_DIR sets it.\n"
         "\n"
         "Exit status: 0 when every video was converted (or listed), 1 when any failed or was\n"
         "left out after a stop, 2 on a usage error.\n");
@@ -117,6 +123,14 @@ Command parseArguments(const QStringList &arguments) {
         const QString &value = word.value;
         const bool inlineValue = word.inlineValue;
         const auto takeValue = [&] { return reader.takeValue(word); };
+        if (convert) {
+            QString error;
+            if (readBatchFlag(reader, word, c.batch, &error)) {
+                if (!error.isEmpty())
+                    return usageError(error);
+                continue;
+            }
+        }
         const bool known = name == QLatin1String("--format") || name == QLatin1String("--into") ||
                            name == QLatin1String("--beside") || name == QLatin1String("--delete-sources") ||
                            name == QLatin1String("--dry-run");
@@ -151,6 +165,9 @@ Command parseArguments(const QStringList &arguments) {
         return usageError(QStringLiteral("--into and --beside exclude each other"));
     if (c.paths.isEmpty())
         return usageError(QStringLiteral("%1 needs at least one file or folder").arg(verb));
+    if (const QString error = resolveBatchFlags(c.batch); !error.isEmpty())
+        return usageError(error);
+    c.options.skipDone = c.batch.skipDone;
     return c;
 }
 

@@ -31,17 +31,33 @@ QString stripTrailingSeparator(QString folder) {
     return folder;
 }
 
+// An installed program's folder: writable for root, but no place for settings and work files.
+bool isSystemFolder(const QString &folder) {
+    QStringList system = {QStringLiteral("/usr/bin"), QStringLiteral("/usr/local/bin"),
+                          QStringLiteral("/bin")};
+#ifdef YANZHOU_INSTALL_BINDIR
+    system << QStringLiteral(YANZHOU_INSTALL_BINDIR);
+#endif
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    for (const QString &candidate : system) {
+        if (!canonical.isEmpty() && canonical == QFileInfo(candidate).canonicalFilePath())
+            return true;
+    }
+    return false;
+}
+
 QString defaultRunDirectory() {
     const QString env = qEnvironmentVariable("YANZHOU_RUN_DIR");
     if (!env.isEmpty())
         return stripTrailingSeparator(QDir(env).absolutePath());
     const QString exeDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
-    if (!exeDir.isEmpty() && QFileInfo(exeDir).isWritable())
+    if (!exeDir.isEmpty() && QFileInfo(exeDir).isWritable() && !isSystemFolder(exeDir))
         return exeDir;
-    QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    // One folder for the window and the command line, so that both read the same settings.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (data.isEmpty())
-        data = QDir::homePath() + QStringLiteral("/.yanzhou");
-    return stripTrailingSeparator(data);
+        return QDir::homePath() + QStringLiteral("/.yanzhou");
+    return stripTrailingSeparator(data) + QStringLiteral("/yanzhou");
 }
 
 } // namespace

@@ -5,10 +5,9 @@
 #include <QHash>
 #include <QMutex>
 #include <QProcess>
-#include <QRegularExpression>
-#include <QStringDecoder>
 #include <QWaitCondition>
 
+#include <atomic>
 #include <thread>
 #include <utility>
 
@@ -19,247 +18,12 @@
 #include <sys/types.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#endif
 
 namespace yz {
-
-QString status::missingTool(const QString &programPath) {
-    return programPath + QStringLiteral(" 不存在");
-}
-
-// ---------------------------------------------------------------------------------------
-// ArgLine
-
-ArgLine &ArgLine::opts(const QString &blankSeparated) {
-    const QStringList parts = blankSeparated.split(u' ', Qt::SkipEmptyParts);
-    for (const QString &p : parts)
-        m_tokens.append({p, false});
-    return *this;
-}
-
-ArgLine &ArgLine::arg(const QString &token) {
-    m_tokens.append({token, false});
-    return *this;
-}
-
-ArgLine &ArgLine::path(const QString &path) {
-    m_tokens.append({path, true});
-    return *this;
-}
-
-ArgLine &ArgLine::barePath(const QString &path) {
-    m_tokens.append({path, false});
-    return *this;
-}
-
-QStringList ArgLine::tokens() const {
-    QStringList list;
-    list.reserve(m_tokens.size());
-    for (const Token &t : m_tokens)
-        list.append(t.text);
-    return list;
-}
-
-QString ArgLine::text() const {
-    QString line;
-    for (const Token &t : m_tokens) {
-        line += u' ';
-        if (t.quoted)
-            line += u'"' + t.text + u'"';
-        else
-            line += t.text;
-    }
-    return line;
-}
-
-QStringList ArgLine::splitCommandLine(const QString &line) {
-    QStringList result;
-    QString current;
-    bool inToken = false;
-    bool inQuotes = false;
-    int i = 0;
-    const int n = line.size();
-    while (i < n) {
-        const QChar c = line.at(i);
-        if (c == u'\\') {
-            int slashes = 0;
-            while (i < n && line.at(i) == u'\\') {
-                ++slashes;
-                ++i;
-            }
-            if (i < n && line.at(i) == u'"') {
-                current += QString(slashes / 2, u'\\');
-                if (slashes % 2) {
-                    current += u'"';
-                    ++i;
-                }
-            } else {
-                current += QString(slashes, u'\\');
-            }
-            inToken = true;
-            continue;
-        }
-        if (c == u'"') {
-            inQuotes = !inQuotes;
-            inToken = true;
-            ++i;
-            continue;
-        }
-        if ((c == u' ' || c == u'\t') && !inQuotes) {
-            if (inToken)
-                result.append(current);
-            current.clear();
-            inToken = false;
-            ++i;
-            continue;
-        }
-        current += c;
-        inToken = true;
-        ++i;
-    }
-    if (inToken)
-        result.append(current);
-    return result;
-}
-
-ArgLine ArgLine::fromText(const QString &line) {
-    ArgLine args;
-    for (const QString &t : splitCommandLine(line))
-        args.arg(t);
-    return args;
-}
-
-// ---------------------------------------------------------------------------------------
-// Markers
-
-namespace {
-
-const QString kTimeMarker = QStringLiteral("time=");
-const QString kDoneMarkers[] = {QStringLiteral("global headers:0kB"), QStringLiteral("global headers:0KiB")};
-const QString kIoErrorMarker = QStringLiteral("Input/output error");
-const QString kNoFileMarker = QStringLiteral("No such file or directory");
-constexpr int kLongestMarker = 19; // "global headers:0KiB"
-
-// Finds marker in window, ignoring occurrences that lie wholly within the first
-// `carried` characters (those were seen with the previous chunk already).
-bool containsNew(const QString &window, qsizetype carried, const QString &marker) {
-    const qsizetype from = qMax<qsizetype>(0, carried - marker.size() + 1);
-    return window.indexOf(marker, from) >= 0;
-}
-
-// The status of a chunk, tested in this order; `carried` leading characters of window
-// belong to the previous chunk.
-QString statusOf(const QString &window, qsizetype carried) {
-    if (containsNew(window, carried, kDoneMarkers[0]) || containsNew(window, carried, kDoneMarkers[1]))
-        return status::Done;
-    if (containsNew(window, carried, kIoErrorMarker))
-        return status::IoError;
-    if (containsNew(window, carried, kNoFileMarker))
-        return status::NoSuchFile;
-    return status::Running;
-}
-
-} // namespace
-
-bool hasCompletionMarker(const QString &text) {
-    return text.contains(kDoneMarkers[0]) || text.contains(kDoneMarkers[1]);
-}
-
-bool hasEmptyVideoMarker(const QString &text) {
-    return text.contains(QStringLiteral("video:0kB")) || text.contains(QStringLiteral("video:0KiB"));
-}
-
-bool OutputScanner::feed(const QByteArray &raw, QString *text, ToolReport *report) {
-    // Line ends: LF becomes CR LF, then a blank before CR swallows the CR, so progress
-    // lines that end in blanks and CR run together as the console shows them.
-    QByteArray bytes = raw;
-    bytes.replace("\n", "\r\n");
-    bytes.replace(" \r", " ");
-    const qsizetype zero = bytes.indexOf('\0');
-    if (zero >= 0)
-        bytes.truncate(zero);
-    if (bytes.isEmpty())
-        return false;
-
-    // A multi-byte character cut by the read boundary is completed with the next read.
-    QByteArray all = m_pending + bytes;
-    qsizetype cut = all.size();
-    {
-        // Keep back an incomplete UTF-8 sequence at the end.
-        qsizetype i = all.size() - 1;
-        int back = 0;
-        while (i >= 0 && back < 4 && (static_cast<unsigned char>(all.at(i)) & 0xC0) == 0x80) {
-            --i;
-            ++back;
-        }
-        if (i >= 0) {
-            const unsigned char lead = static_cast<unsigned char>(all.at(i));
-            const int need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-            if (need > 1 && need > back + 1)
-                cut = i;
-        }
-    }
-    m_pending = all.mid(cut);
-    const QString chunk = QString::fromUtf8(all.left(cut));
-    if (chunk.isEmpty())
-        return false;
-
-    // Elapsed time: the 8 characters after the first "time=" of the chunk.
-    const QString timeWindow = m_tail + chunk;
-    const qsizetype carried = m_tail.size();
-    const qsizetype at =
-        timeWindow.indexOf(kTimeMarker, m_timeCut ? 0 : qMax<qsizetype>(0, carried - kTimeMarker.size() + 1));
-    bool timeCut = false;
-    if (at >= 0) {
-        const qsizetype valueStart = at + kTimeMarker.size();
-        if (timeWindow.size() - valueStart < 8 && !timeWindow.mid(valueStart).contains(u'\r')) {
-            timeCut = true; // the value continues in the next read
-        } else {
-            QString piece = timeWindow.mid(valueStart, 8).trimmed();
-            // From 100 hours on the clock is longer than 8 characters; cutting it would
-            // turn 100:00:05 into 100:00:0.
-            static const QRegularExpression longClock(QStringLiteral("\\d{3,}:\\d\\d:\\d\\d"));
-            const QRegularExpressionMatch m =
-                longClock.match(timeWindow, valueStart, QRegularExpression::NormalMatch,
-                                QRegularExpression::AnchorAtOffsetMatchOption);
-            if (m.hasMatch())
-                piece = m.captured(0);
-            if (!piece.contains(u'-'))
-                m_time = piece;
-        }
-    }
-
-    const QString statusText = statusOf(timeWindow, carried);
-
-    // What the next chunk needs of this one: enough to complete any marker, and a
-    // "time=" whose value was cut, which must then be searched again from its start.
-    m_timeCut = timeCut;
-    if (timeCut)
-        m_tail = timeWindow.mid(at);
-    else
-        m_tail = timeWindow.right(kLongestMarker - 1);
-
-    if (text)
-        *text = chunk;
-    if (report)
-        *report = {statusText, m_time};
-    return true;
-}
-
-bool OutputScanner::finish(QString *text, ToolReport *report) {
-    if (m_pending.isEmpty())
-        return false;
-    // The tool ended on bytes that looked like the start of a character; they are kept
-    // as they are (decoded with replacement characters) rather than lost.
-    const QByteArray rest = std::exchange(m_pending, QByteArray());
-    const QString chunk = QString::fromUtf8(rest);
-    if (text)
-        *text = chunk;
-    if (report)
-        *report = {statusOf(m_tail + chunk, m_tail.size()), m_time};
-    m_tail = QString(m_tail + chunk).right(kLongestMarker - 1);
-    m_timeCut = false;
-    return true;
-}
 
 // ---------------------------------------------------------------------------------------
 // Process tracking
@@ -345,6 +109,9 @@ void askToEnd(qint64 pid, const Tracked &t) {
     signalProcess(pid, t, SIGTERM);
 #endif
 }
+
+// How long a tool may print nothing before the watchdog ends it; 0 until first asked.
+std::atomic<qint64> g_silenceLimitMs{0};
 
 } // namespace
 
@@ -460,6 +227,21 @@ int toolProcesses::runningCount() {
     return static_cast<int>(registry().running.size());
 }
 
+qint64 toolProcesses::silenceLimit() {
+    qint64 ms = g_silenceLimitMs.load();
+    if (ms > 0)
+        return ms;
+    bool ok = false;
+    const double seconds = qEnvironmentVariable("YANZHOU_TOOL_SILENCE_SECONDS").toDouble(&ok);
+    ms = ok && seconds > 0 ? qint64(seconds * 1000) : kDefaultSilenceLimitMs;
+    g_silenceLimitMs.store(ms);
+    return ms;
+}
+
+void toolProcesses::setSilenceLimit(qint64 ms) {
+    g_silenceLimitMs.store(ms > 0 ? ms : 0);
+}
+
 // ---------------------------------------------------------------------------------------
 // Running
 
@@ -521,7 +303,20 @@ ToolResult runToolImpl(const QString &program, const ArgLine &args, const Output
 #ifndef Q_OS_WIN
     // A group of its own: a Ctrl+C in the terminal reaches this program only, which decides
     // whether the running tool finishes or ends (the tool would otherwise quit half-way).
-    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    // The group also keeps a hang-up from reaching the tool, so on Linux the tool is bound to
+    // this program's life instead: whatever ends the program (a kill, a crash) ends the tool.
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([parent] {
+        ::setpgid(0, 0);
+#ifdef Q_OS_LINUX
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // The program may have ended before the line above took effect.
+        if (::getppid() != parent)
+            ::_exit(127);
+#else
+        Q_UNUSED(parent)
+#endif
+    });
 #endif
     process.start(QIODevice::ReadOnly);
     if (!process.waitForStarted(-1)) {
@@ -557,9 +352,31 @@ ToolResult runToolImpl(const QString &program, const ArgLine &args, const Output
                 deliver();
         }
     };
-    // Blocks on the pipe; returns false once the process has ended and nothing is left.
-    while (process.waitForReadyRead(-1))
-        drain();
+    // Blocks on the pipe until output arrives or the process ends. A tool that prints nothing
+    // for the silence limit makes no progress (ffmpeg prints its progress twice a second):
+    // it is blocked, on a pipe or a device, and is ended as failed.
+    const qint64 silenceLimit = toolProcesses::silenceLimit();
+    QDeadlineTimer quiet(silenceLimit);
+    bool stalled = false;
+    while (true) {
+        if (process.waitForReadyRead(int(qMin<qint64>(quiet.remainingTime(), 24 * 3600 * 1000)))) {
+            drain();
+            quiet.setRemainingTime(silenceLimit);
+            continue;
+        }
+        if (process.state() == QProcess::NotRunning)
+            break;
+        // The output channel may be closed while the tool still runs: wait for its end then.
+        if (!quiet.hasExpired() &&
+            process.waitForFinished(int(qMin<qint64>(quiet.remainingTime(), 24 * 3600 * 1000))))
+            break;
+        if (quiet.hasExpired()) {
+            stalled = true;
+            QMutexLocker locker(&r.mutex);
+            endProcess(pid, r.running.value(pid));
+            break;
+        }
+    }
     process.waitForFinished(-1);
     drain();
     if (scanner.finish(&text, &report))
@@ -575,7 +392,9 @@ ToolResult runToolImpl(const QString &program, const ArgLine &args, const Output
     }
     // Ended by us only when our signal is what ended it; a tool that had just finished by
     // itself keeps its own result. A tool asked to finish exits by itself, but not with success.
-    if (endedByUs && (process.exitStatus() == QProcess::CrashExit || process.exitCode() != 0))
+    if (stalled && !endedByUs)
+        result.end = ToolResult::End::Stalled;
+    else if (endedByUs && (process.exitStatus() == QProcess::CrashExit || process.exitCode() != 0))
         result.end = ToolResult::End::Killed;
     else if (process.exitStatus() == QProcess::CrashExit)
         result.end = ToolResult::End::Crashed;

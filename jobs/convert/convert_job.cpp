@@ -2,10 +2,12 @@
 
 #include "jobs/convert/convert_lines.h"
 #include "jobs/convert/convert_plan.h"
+#include "jobs/frame/finished_output.h"
 #include "lists/video_list.h"
 #include "tool/media_probe.h"
 #include "tool/path_helpers.h"
 #include "tool/run_directory.h"
+#include "tool/source_check.h"
 #include "tool/stream_probe.h"
 
 #include <QFileInfo>
@@ -68,6 +70,24 @@ void ConvertJob::runItem(int index, int /*count*/) {
     postStatus(m_list, id, convertStatus::Converting);
     postEnsureVisible(m_list, id);
     Q_EMIT itemStarted(row, source, target);
+    // A pipe or a device would block the probe; a name too long could never be written.
+    if (const ItemProblem problem = itemProblem(source, target); !problem.isEmpty()) {
+        monitor()->setLastStatus(problem.status);
+        postStatus(m_list, id, problem.status);
+        finishItem(row, problem.status, QString(), source, {problem.reason, {}});
+        return;
+    }
+
+    // A resumed run passes by a row whose output already reads back whole, as long as its
+    // source promises. The source is not deleted then: this run has not made the output.
+    if (options.skipDone) {
+        if (outputReadsWhole(target, program, describedSeconds(probeOutput(source, program)))) {
+            monitor()->setLastStatus(finishedStatus::Skipped);
+            postStatus(m_list, id, finishedStatus::Skipped);
+            finishItem(row, finishedStatus::Skipped, target, source);
+            return;
+        }
+    }
 
     // WMV's stream copy always needs the plan (ASF takes H.264 only with start codes).
     const bool wmvCopy = convertLineKind(source, options.format) == ConvertLineKind::StreamCopy &&
@@ -164,6 +184,8 @@ void ConvertJob::runItem(int index, int /*count*/) {
         removeFile(partial);
         if (m_toolMissing)
             status = status::missingTool(program);
+        else if (abortRequested())
+            status = convertStatus::Stopped;
         else if (!failure.isEmpty())
             status = failure;
         else if (!QFileInfo::exists(source))
