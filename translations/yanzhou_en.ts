@@ -15,6 +15,141 @@
     </message>
 </context>
 <context>
+    <name>yz::ClipChecks</name>
+    <message>
+        <source>%1必须是%2，现在是“%3”。</source>
+        <translation>%1 must be %2; it is "%3".</translation>
+    </message>
+    <message>
+        <source>没有找到可用的字体，无法添加滚动字幕！请先在系统中安装字体。</source>
+        <translation>No usable font found: no scrolling subtitle possible! Please install a font on the system first.</translation>
+    </message>
+    <message>
+        <source>找不到所选字体的文件“%1”，无法添加滚动字幕！</source>
+        <translation>The chosen font's file "%1" is missing: no scrolling subtitle possible!</translation>
+    </message>
+    <message>
+        <source>不小于0的秒数</source>
+        <translation>seconds, 0 or more</translation>
+    </message>
+    <message>
+        <source>整数</source>
+        <translation>a whole number</translation>
+    </message>
+    <message>
+        <source>不小于0的整数</source>
+        <translation>a whole number, 0 or more</translation>
+    </message>
+    <message>
+        <source>大于0的数字</source>
+        <translation>a number above 0</translation>
+    </message>
+    <message>
+        <source>片头减时</source>
+        <translation>The head trim</translation>
+    </message>
+    <message>
+        <source>片尾减时</source>
+        <translation>The tail trim</translation>
+    </message>
+    <message>
+        <source>帧速率</source>
+        <translation>The frame rate</translation>
+    </message>
+    <message>
+        <source>大于0的数字或分数</source>
+        <translation>a number or fraction above 0</translation>
+    </message>
+    <message>
+        <source>字号</source>
+        <translation>The font size</translation>
+    </message>
+    <message>
+        <source>不小于1的数字</source>
+        <translation>a number, 1 or more</translation>
+    </message>
+    <message>
+        <source>字幕阴影</source>
+        <translation>The subtitle shadow</translation>
+    </message>
+    <message>
+        <source>字幕底距</source>
+        <translation>The subtitle's bottom distance</translation>
+    </message>
+    <message>
+        <source>字幕速度</source>
+        <translation>The subtitle speed</translation>
+    </message>
+    <message>
+        <source>去水印的左距</source>
+        <translation>The watermark removal's left</translation>
+    </message>
+    <message>
+        <source>去水印的顶距</source>
+        <translation>The watermark removal's top</translation>
+    </message>
+    <message>
+        <source>去水印的宽度</source>
+        <translation>The watermark removal's width</translation>
+    </message>
+    <message>
+        <source>大于0的整数</source>
+        <translation>a whole number above 0</translation>
+    </message>
+    <message>
+        <source>去水印的高度</source>
+        <translation>The watermark removal's height</translation>
+    </message>
+    <message>
+        <source>图片水印的左距</source>
+        <translation>The picture watermark's left</translation>
+    </message>
+    <message>
+        <source>图片水印的顶距</source>
+        <translation>The picture watermark's top</translation>
+    </message>
+    <message>
+        <source>视频宽度</source>
+        <translation>The video width</translation>
+    </message>
+    <message>
+        <source>视频高度</source>
+        <translation>The video height</translation>
+    </message>
+    <message>
+        <source>视频比例</source>
+        <translation>The video ratio</translation>
+    </message>
+    <message>
+        <source>“16:9”这样的比例</source>
+        <translation>a ratio such as "16:9"</translation>
+    </message>
+    <message>
+        <source>虚化缩小比例</source>
+        <translation>The blur shrink ratio</translation>
+    </message>
+    <message>
+        <source>1到100之间的百分数</source>
+        <translation>a percentage from 1 to 100</translation>
+    </message>
+    <message>
+        <source>请先输入字幕文字！</source>
+        <translation>Please type the subtitle text first!</translation>
+    </message>
+    <message>
+        <source>请先选择一张水印图片！可以选择gif动图或png透明图的。</source>
+        <translation>Please choose a watermark picture first! An animated gif or a transparent png will do.</translation>
+    </message>
+    <message>
+        <source>请先选择一张放置于视频顶端的图片！</source>
+        <translation>Please choose the picture for the top of the video first!</translation>
+    </message>
+    <message>
+        <source>请先选择一张放置于视频底端的图片！</source>
+        <translation>Please choose the picture for the bottom of the video first!</translation>
+    </message>
+</context>
+<context>
     <name>yz::ClipController</name>
     <message>
         <source>开始剪辑</source>
