@@ -2,12 +2,14 @@
 #include "app/single_instance.h"
 #include "app/theme.h"
 #include "app/window_activation.h"
+#include "tool/interrupts.h"
 #include "tool/language.h"
 #include "tool/path_helpers.h"
 #include "tool/run_directory.h"
 #include "tool/settings_keys.h"
 
 #include <QApplication>
+#include <QSessionManager>
 
 #include <cstdio>
 #include <cstring>
@@ -95,6 +97,13 @@ int main(int argc, char *argv[]) {
     yz::applyTheme(app);
 
     yz::MainWindow window;
+    // A closed terminal, the session's end or a kill request quit the way the tray's quit does:
+    // the window ends its tools and removes their unfinished outputs before the program goes.
+    yz::Interrupts interrupts;
+    QObject::connect(&interrupts, &yz::Interrupts::interrupted, &window,
+                     &yz::MainWindow::quitWithoutQuestion);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
+                     &yz::MainWindow::quitWithoutQuestion);
     QObject::connect(&instance, &yz::SingleInstance::activated, &window,
                      [&window](const QStringList &paths) { yz::bringForward(window, paths); });
     window.show();

@@ -361,7 +361,8 @@ int runClip(const QStringList &arguments) {
 
     if (!provideTool(console) && !options.dryRun)
         return 1;
-    QStringList videos = collectVideos(request.paths, console);
+    QStringList videos = collectVideos(
+        request.paths, console, options.folder.trimmed().isEmpty() ? defaultOutputFolder() : options.folder);
     if (videos.isEmpty()) {
         console.printMessage(QStringLiteral("yanzhou-cli: nothing to clip"));
         return 1;

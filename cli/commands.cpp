@@ -19,7 +19,7 @@
 
 namespace yz::cli {
 
-QStringList collectVideos(const QStringList &paths, Console &console) {
+QStringList collectVideos(const QStringList &paths, Console &console, const QString &outputFolder) {
     QStringList videos;
     for (const QString &path : paths) {
         const QFileInfo info(path);
@@ -28,7 +28,7 @@ QStringList collectVideos(const QStringList &paths, Console &console) {
             videos.append(absolute);
             continue;
         }
-        const QStringList found = findVideoFiles(absolute);
+        const QStringList found = findVideoFiles(absolute, nullptr, outputFolder);
         if (found.isEmpty())
             console.printMessage(QStringLiteral("yanzhou-cli: no video files in %1").arg(absolute));
         videos += found;
@@ -76,7 +76,7 @@ int runConvert(const Command &command) {
     if (!provideTool(console) && !options.dryRun)
         return 1;
 
-    QStringList videos = collectVideos(command.paths, console);
+    QStringList videos = collectVideos(command.paths, console, options.beside ? QString() : options.folder);
     if (videos.isEmpty()) {
         console.printMessage(QStringLiteral("yanzhou-cli: nothing to convert"));
         return 1;

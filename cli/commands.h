@@ -8,8 +8,10 @@ class Console;
 struct JobSession;
 
 /// The files a command works on: files as given (made absolute, also when missing, so that
-/// they are reported), folders replaced by the videos found in them.
-QStringList collectVideos(const QStringList &paths, Console &console);
+/// they are reported), folders replaced by the videos found in them, except those in the
+/// run's own output folder `outputFolder` when it lies inside one of them.
+QStringList collectVideos(const QStringList &paths, Console &console,
+                          const QString &outputFolder = QString());
 
 /// Keeps the videos of the shard the flags name (all of them when none), in the byte order
 /// of their paths. Returns false, after saying so, when the shard holds none of them.

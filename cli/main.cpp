@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "cli/merge_command.h"
 #include "tool/language.h"
+#include "tool/raw_names.h"
 #include "tool/tool_runner.h"
 
 #include <QCoreApplication>
@@ -59,7 +60,11 @@ int main(int argc, char *argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("yanzhou-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(YANZHOU_VERSION));
 
-    const GlobalOptions global = takeGlobalOptions(QCoreApplication::arguments().mid(1));
+    // From the bytes, so that a file name that is not valid text still names its file.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(yz::pathForBytes(QByteArray(argv[i])));
+    const GlobalOptions global = takeGlobalOptions(arguments);
     if (!global.error.isEmpty()) {
         std::fprintf(stderr, "yanzhou-cli: %s\nTry \"yanzhou-cli --help\".\n",
                      global.error.toUtf8().constData());

@@ -147,8 +147,8 @@ int runMerge(const QStringList &arguments) {
     if (!provideTool(console) && !options.dryRun)
         return 1;
 
-    options.firstSources = collectVideos(request.firstPaths, console);
-    options.secondSources = collectVideos(request.secondPaths, console);
+    options.firstSources = collectVideos(request.firstPaths, console, options.folder);
+    options.secondSources = collectVideos(request.secondPaths, console, options.folder);
     int pairs = mergePairCount(options);
     if (pairs == 0) {
         console.printMessage(QStringLiteral("yanzhou-cli: nothing to merge"));

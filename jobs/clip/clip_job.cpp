@@ -8,6 +8,7 @@
 #include "tool/media_probe.h"
 #include "tool/path_helpers.h"
 #include "tool/run_directory.h"
+#include "tool/source_check.h"
 #include "tool/work_folder.h"
 
 #include <QFile>
@@ -80,7 +81,9 @@ bool ClipJob::start(const ClipOptions &options) {
 
 int ClipJob::beginRun() {
     m_program = toolPath();
-    m_workFolder = workFolderPath();
+    // A dry run writes nothing and holds no folder; another run on the same run directory makes
+    // this one work in a folder of its own.
+    m_workFolder = m_options.dryRun ? workFolderPath() : m_workLease.acquire(QStringLiteral("v_tempx"));
     m_ids = rowIds(m_list);
     m_taken = PathSet();
     for (int row = 0; row < m_list->itemCount(); ++row)
@@ -121,7 +124,7 @@ int ClipJob::beginRun() {
 void ClipJob::endRun() {
     if (m_options.dryRun)
         return;
-    removeWorkFolder(m_workFolder);
+    m_workLease.release();
     if (!m_copiedFont.isEmpty())
         removeFile(m_copiedFont);
     m_copiedFont.clear();
@@ -209,6 +212,12 @@ void ClipJob::runItem(int index, int /*count*/) {
     const auto fail = [&](const QString &status) { failRow(row, status); };
     if (!m_problem.isEmpty()) {
         fail(failedStatus(m_problem));
+        return;
+    }
+    if (const ItemProblem problem = itemProblem(row.source, target); !problem.isEmpty()) {
+        setStatus(id, problem.status);
+        monitor()->setLastStatus(problem.status);
+        finishItem(index, problem.status, QString(), row.source, {problem.reason, {}});
         return;
     }
     if (m_options.onePass) {

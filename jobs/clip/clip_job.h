@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tool/work_folder.h"
+
 #include "jobs/clip/clip_options.h"
 #include "jobs/frame/batch_job.h"
 #include "tool/output_safety.h"
@@ -80,6 +82,7 @@ private:
     ClipOptions m_options;
     QString m_program;
     QString m_workFolder;
+    WorkFolderLease m_workLease; // the run's hold on its work folder
     QList<quint64> m_ids;
     PathSet m_taken;
     QString m_problem;    // a reason no row can be made, shown as each row's status

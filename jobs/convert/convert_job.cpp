@@ -6,6 +6,7 @@
 #include "tool/media_probe.h"
 #include "tool/path_helpers.h"
 #include "tool/run_directory.h"
+#include "tool/source_check.h"
 
 #include <QFileInfo>
 
@@ -67,6 +68,13 @@ void ConvertJob::runItem(int index, int /*count*/) {
     postStatus(m_list, id, convertStatus::Converting);
     postEnsureVisible(m_list, id);
     Q_EMIT itemStarted(row, source, target);
+    // A pipe or a device would block the probe; a name too long could never be written.
+    if (const ItemProblem problem = itemProblem(source, target); !problem.isEmpty()) {
+        monitor()->setLastStatus(problem.status);
+        postStatus(m_list, id, problem.status);
+        finishItem(row, problem.status, QString(), source, {problem.reason, {}});
+        return;
+    }
 
     // A resumed run passes by a row whose output already reads back whole, as long as its
     // source promises. The source is not deleted then: this run has not made the output.
@@ -119,6 +127,8 @@ void ConvertJob::runItem(int index, int /*count*/) {
         removeFile(partial);
         if (result.end == ToolResult::End::Missing)
             status = status::missingTool(program);
+        else if (abortRequested())
+            status = convertStatus::Stopped;
         else if (!failure.isEmpty())
             status = failure;
         else if (!QFileInfo::exists(source))

@@ -4,6 +4,7 @@
 #include "tool/path_helpers.h"
 #include "tool/progress_monitor.h"
 #include "tool/run_directory.h"
+#include "tool/source_check.h"
 #include "tool/work_folder.h"
 
 #include <QDir>
@@ -63,9 +64,19 @@ bool MergeJob::start(const MergeOptions &options) {
 // One tool run describes every source: given them all as inputs, the tool describes each in
 // turn ("Input #k, ...") before it finds that no output was named. A source it cannot open
 // ends the descriptions of that run.
-QList<MediaInfo> MergeJob::describeSources(const QStringList &sources) {
+QList<MediaInfo> MergeJob::describeSources(const QStringList &allSources) {
     static const QRegularExpression inputHeader(QStringLiteral("(?:^|\\n)Input #(\\d+), "));
-    QList<MediaInfo> infos(sources.size());
+    // A source that is no regular file is never opened (a pipe would block the run); its pairs
+    // fail with the check's status.
+    QStringList sources;
+    QList<qsizetype> places;
+    for (qsizetype k = 0; k < allSources.size(); ++k) {
+        if (sourceProblem(allSources.at(k)).isEmpty()) {
+            sources.append(allSources.at(k));
+            places.append(k);
+        }
+    }
+    QList<MediaInfo> infos(allSources.size());
     qsizetype from = 0;
     while (from < sources.size() && !abortRequested()) {
         ArgLine line;
@@ -85,7 +96,8 @@ QList<MediaInfo> MergeJob::describeSources(const QStringList &sources) {
         }
         starts.append(output.size());
         for (qsizetype k = 0; k < described; ++k)
-            infos[from + k] = readMediaInfo(output.mid(starts.at(k), starts.at(k + 1) - starts.at(k)));
+            infos[places.at(from + k)] =
+                readMediaInfo(output.mid(starts.at(k), starts.at(k + 1) - starts.at(k)));
         // The source after the described ones could not be opened, or its description was cut;
         // the next run starts with it and passes it by when it is not described again.
         from += described > 0 ? described : 1;
@@ -96,8 +108,12 @@ QList<MediaInfo> MergeJob::describeSources(const QStringList &sources) {
 int MergeJob::beginRun() {
     const MergeOptions &o = m_options;
     m_program = toolPath();
-    m_firstWork = workFolder(QStringLiteral("v_temp1"));
-    m_secondWork = workFolder(QStringLiteral("v_temp2"));
+    // A dry run writes nothing and holds no folder; a run holds its work folders (another run
+    // on the same run directory makes it work in folders of its own).
+    m_firstWork =
+        o.dryRun ? workFolder(QStringLiteral("v_temp1")) : m_firstLease.acquire(QStringLiteral("v_temp1"));
+    m_secondWork =
+        o.dryRun ? workFolder(QStringLiteral("v_temp2")) : m_secondLease.acquire(QStringLiteral("v_temp2"));
     m_firstCount = o.joinFirst ? 1 : int(o.firstSources.size());
     m_secondCount = o.joinSecond ? 1 : int(o.secondSources.size());
     m_encodes = 0;
@@ -145,8 +161,8 @@ int MergeJob::beginRun() {
 void MergeJob::endRun() {
     if (m_options.dryRun)
         return;
-    removeWorkFolder(m_firstWork);
-    removeWorkFolder(m_secondWork);
+    m_firstLease.release();
+    m_secondLease.release();
 }
 
 bool MergeJob::step(const ArgLine &line, const QString &output, QString *captured,
@@ -183,6 +199,10 @@ MergeJob::Piece MergeJob::normalise(const QString &source, const MediaInfo &info
                                              : PieceAudio::Silent;
     Piece piece;
     piece.path = normalisedPath(work, n);
+    if (const ItemProblem problem = sourceProblem(source); !problem.isEmpty()) {
+        piece.failure = problem.status;
+        return piece;
+    }
     QString captured;
     ++m_encodes;
     if (!step(normaliseLine(source, work, n, m_format, audio), piece.path, &captured)) {
@@ -391,6 +411,12 @@ void MergeJob::runItem(int index, int /*count*/) {
     m_taken.insert(target);
     Q_EMIT itemStarted(index, description, target);
     monitor()->setLastStatus(mergeStatus::Merging);
+    if (const ItemProblem problem = targetProblem(target); !problem.isEmpty()) {
+        monitor()->setLastStatus(problem.status);
+        if (!dryRun)
+            finishItem(index, problem.status, QString(), description, {problem.reason, {}});
+        return;
+    }
 
     const auto finish = [&](const QString &status, const QString &output) {
         monitor()->setLastStatus(status);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tool/work_folder.h"
+
 #include "jobs/frame/batch_job.h"
 #include "jobs/merge/merge_lines.h"
 #include "jobs/merge/merge_options.h"
@@ -90,6 +92,8 @@ private:
     // The run's state, owned by the worker while it runs.
     MergeOptions m_options;
     QString m_program;
+    WorkFolderLease m_firstLease;
+    WorkFolderLease m_secondLease;
     QString m_firstWork;
     QString m_secondWork;
     int m_firstCount = 0;

@@ -237,7 +237,7 @@ void TestCli::secondCtrlCEndsTheToolAtOnce() {
     QVERIFY(p.waitForFinished(10000));
 
     QCOMPARE(p.exitCode(), 1);
-    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), "转换失败\t-\t" + clip + "\n");
+    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), "已停止\t-\t" + clip + "\n");
     QCOMPARE(filesIn(out), QStringList{"clip.mp4"});
     QFile earlier(out + "/clip.mp4");
     QVERIFY(earlier.open(QIODevice::ReadOnly));

@@ -472,7 +472,7 @@ void TestConvertJob::abortRemovesUnfinishedOutputOnly() {
     job.wait();
     QCoreApplication::processEvents();
 
-    QCOMPARE(statuses(list), (QStringList{convertStatus::Failed, QString()}));
+    QCOMPARE(statuses(list), (QStringList{convertStatus::Stopped, QString()}));
     QCOMPARE(filesIn(run.path() + "/out"), QStringList{"clip.mp4"});
     QFile e(run.path() + "/out/clip.mp4");
     QVERIFY(e.open(QIODevice::ReadOnly));
