@@ -87,7 +87,7 @@ QString ListCommands::settingsKey(ListKind kind) {
 }
 
 QString ListCommands::fileFilter() {
-    return QStringLiteral("视频文件 (*.mp4 *.wmv *.flv *.ts *.mov *.mkv *.avi);;所有格式 (*)");
+    return tr("视频文件 (*.mp4 *.wmv *.flv *.ts *.mov *.mkv *.avi);;所有格式 (*)");
 }
 
 void ListCommands::setEnabled(QAbstractButton *button, bool enabled) {

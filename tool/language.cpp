@@ -56,6 +56,7 @@ const char *const kStatusTemplates[] = {
     QT_TRANSLATE_NOOP("yz::status", "无法创建保存位置“%1”。"),
     QT_TRANSLATE_NOOP("yz::status", "无法创建工作文件夹“%1”。"),
     QT_TRANSLATE_NOOP("yz::status", "无法把字体文件复制到“%1”。"),
+    QT_TRANSLATE_NOOP("yz::status", "无法修减片断：片头片尾共减%1秒，不短于视频时长%2秒"),
 };
 
 const QString kFailedPrefix = QStringLiteral("失败：");
@@ -92,13 +93,26 @@ QString translatedStatus(const QString &status) {
             return translated(text);
     }
     for (const char *pattern : kStatusTemplates) {
+        // "%N" stands for any text; the rest must match as it is.
         const QString templ = QString::fromUtf8(pattern);
-        const qsizetype at = templ.indexOf(QLatin1String("%1"));
-        const QString before = templ.left(at);
-        const QString after = templ.mid(at + 2);
-        if (status.size() > templ.size() - 2 && status.startsWith(before) && status.endsWith(after))
-            return translated(pattern).arg(
-                status.mid(before.size(), status.size() - before.size() - after.size()));
+        static const QRegularExpression placeholder(QStringLiteral("%\\d"));
+        QString expression;
+        qsizetype from = 0;
+        for (auto it = placeholder.globalMatch(templ); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            expression += QRegularExpression::escape(templ.mid(from, m.capturedStart() - from)) +
+                          QStringLiteral("(.+?)");
+            from = m.capturedEnd();
+        }
+        expression += QRegularExpression::escape(templ.mid(from));
+        const QRegularExpressionMatch match =
+            QRegularExpression(QRegularExpression::anchoredPattern(expression)).match(status);
+        if (!match.hasMatch())
+            continue;
+        QString text = translated(pattern);
+        for (int i = 1; i <= match.lastCapturedIndex(); ++i)
+            text = text.arg(match.captured(i));
+        return text;
     }
     return QString();
 }

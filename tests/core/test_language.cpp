@@ -4,6 +4,7 @@
 #include "jobs/clip/clip_job.h"
 #include "jobs/clip/clip_lines.h"
 #include "jobs/convert/convert_options.h"
+#include "jobs/frame/finished_output.h"
 #include "jobs/merge/merge_options.h"
 #include "support/test_support.h"
 #include "tool/language.h"
@@ -117,6 +118,10 @@ private Q_SLOTS:
         QTest::newRow("failed with a path")
             << ClipJob::failedStatus(QStringLiteral("无法创建保存位置“/媒体/出”。"))
             << "Failed: Cannot create the output folder \"/媒体/出\".";
+        QTest::newRow("two values")
+            << ClipJob::failedStatus(clipTrimStatus::tooLong(3, 2.5))
+            << "Failed: cannot trim: head and tail together cut 3 s, not less than the "
+               "duration of 2.5 s";
         QTest::newRow("unknown failure kept") << "失败：奇怪"
                                               << "Failed: 奇怪";
         QTest::newRow("unknown text kept") << "未知状态"
