@@ -2,6 +2,7 @@
 
 #include "app/colour_button.h"
 #include "app/form_widgets.h"
+#include "app/pictures.h"
 #include "jobs/clip/clip_settings.h"
 #include "jobs/clip/clip_text.h"
 #include "lists/video_list.h"
@@ -397,8 +398,15 @@ void ClipOptionsPanel::fillFontList(std::function<QList<FontEntry>()> source) {
 
 void ClipOptionsPanel::setFontList(const QList<FontEntry> &fonts) {
     m_font->clear();
-    for (const FontEntry &font : fonts)
-        m_font->addItem(font.entry, font.file);
+    // Fonts that can draw Chinese lead the list and carry a mark; the entry's text stays the
+    // face and file title, which the settings keep.
+    const QIcon marked = chineseFontIcon();
+    const QIcon unmarked = chineseFontIcon(true);
+    for (const FontEntry &font : fonts) {
+        m_font->addItem(font.chinese ? marked : unmarked, font.entry, font.file);
+        m_font->setItemData(m_font->count() - 1, font.chinese ? tr("可显示中文") : tr("不能显示中文"),
+                            Qt::ToolTipRole);
+    }
     m_fontsFilled = true;
     selectSavedFont();
     if (!fonts.isEmpty()) {

@@ -10,7 +10,11 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
+#include <QLabel>
+
+#include <algorithm>
 
 namespace yz {
 
@@ -66,6 +70,46 @@ ListCommands::ListCommands(const ListCommandWidgets &widgets, std::function<void
     connect(widgets.view, &VideoListView::clearRequested, this, &ListCommands::clearList);
     connect(widgets.view, &VideoListView::filesDropped, this, &ListCommands::addDropped);
     connect(m_filler, &ListFiller::batchFinished, this, &ListCommands::onBatchFinished);
+    connect(m_filler, &ListFiller::progressed, this, &ListCommands::onProgressed);
+
+    // The note sits in the list's lower right corner, over the rows, where it needs no room of
+    // its own in the page's layout.
+    m_readingNote = new QLabel(widgets.view->viewport());
+    m_readingNote->setObjectName(QStringLiteral("readingNote"));
+    m_readingNote->setStyleSheet(QStringLiteral("QLabel { background: rgba(255, 255, 225, 235); color: #333; "
+                                                "border: 1px solid #b8b8a0; padding: 2px 6px; }"));
+    m_readingNote->hide();
+    widgets.view->viewport()->installEventFilter(this);
+}
+
+bool ListCommands::eventFilter(QObject *watched, QEvent *event) {
+    if (m_view && watched == m_view->viewport() && event->type() == QEvent::Resize)
+        placeReadingNote();
+    return QObject::eventFilter(watched, event);
+}
+
+QString ListCommands::readingText(bool probes, int read, int found) {
+    return probes ? tr("正在读取 %1/%2").arg(read).arg(found) : tr("正在添加，已找到 %1 个").arg(found);
+}
+
+void ListCommands::onProgressed(int read, int found) {
+    if (!isBusy() || found == 0)
+        return;
+    m_readingNote->setText(readingText(m_list->durationColumn() >= 0, read, found));
+    m_readingNote->adjustSize();
+    placeReadingNote();
+    m_readingNote->show();
+    m_readingNote->raise();
+    if (m_showCount)
+        m_showCount();
+}
+
+void ListCommands::placeReadingNote() {
+    if (!m_view || !m_readingNote)
+        return;
+    const QWidget *port = m_view->viewport();
+    m_readingNote->move(std::max(port->width() - m_readingNote->width() - 4, 0),
+                        std::max(port->height() - m_readingNote->height() - 4, 0));
 }
 
 ListCommands::~ListCommands() {
@@ -165,6 +209,8 @@ void ListCommands::onBatchFinished(quint64 batch) {
     } else {
         return;
     }
+    if (!isBusy())
+        m_readingNote->hide();
     refresh();
     Q_EMIT addingFinished();
 }

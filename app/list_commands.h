@@ -10,6 +10,7 @@
 #include <functional>
 
 class QAbstractButton;
+class QLabel;
 class QWidget;
 
 namespace yz {
@@ -32,7 +33,9 @@ struct ListCommandWidgets {
 /// (folder dialog or a drop), "全选", "反选", removing the selected rows, "清空表格", and
 /// the item actions of its view. Durations of the merge and clip lists are probed off the
 /// window's thread. Each adding command keeps its button disabled until its rows are in
-/// and probed; then, as after every removal and clearing, the count refresh runs.
+/// and probed; then, as after every removal and clearing, the count refresh runs. While rows
+/// are being added and read, a note over the list says how far it is ("正在读取 37/200") and
+/// the count shower (when set) shows the growing count.
 class ListCommands final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ListCommands)
@@ -63,6 +66,15 @@ public:
     static QString settingsKey(ListKind kind); ///< "打开位置N" in section "原视频"
     static QString fileFilter();
 
+    /// Runs as rows arrive during an adding command (the count labels grow with them); the
+    /// full count refresh still waits for the end of the command.
+    void setCountShower(std::function<void()> show) { m_showCount = std::move(show); }
+    /// The note over the list while rows are added and read; hidden otherwise.
+    QLabel *readingNote() const { return m_readingNote; }
+    /// The note's text: "正在读取 <read>/<found>" for a list with durations, else the rows
+    /// found so far.
+    static QString readingText(bool probes, int read, int found);
+
     /// Folder the next file dialog opens in.
     QString lastOpenFolder() const { return m_lastOpenFolder; }
 
@@ -87,8 +99,13 @@ Q_SIGNALS:
     /// An adding command has ended: its rows are in, probed, and counted.
     void addingFinished();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void onBatchFinished(quint64 batch);
+    void onProgressed(int read, int found);
+    void placeReadingNote();
     void setEnabled(QAbstractButton *button, bool enabled);
     void refresh();
 
@@ -102,6 +119,8 @@ private:
     QString m_lastOpenFolder;
     QSet<quint64> m_fileBatches;
     QSet<quint64> m_folderBatches;
+    std::function<void()> m_showCount;
+    QLabel *m_readingNote = nullptr;
 };
 
 } // namespace yz

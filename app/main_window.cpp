@@ -182,6 +182,11 @@ void MainWindow::wireListsAndJobs() {
     m_listCommands[1] = commandsFor(m_mergePage->first, refreshMerge);
     m_listCommands[2] = commandsFor(m_mergePage->second, refreshMerge);
     m_listCommands[3] = commandsFor(m_clipPage->list, refreshClip);
+    // While rows arrive only the counts grow; what may be started is decided once they are read.
+    m_listCommands[1]->setCountShower(refreshMerge);
+    m_listCommands[2]->setCountShower(refreshMerge);
+    m_listCommands[3]->setCountShower(
+        [this, clipCount] { clipCount->setText(countText(m_clipList->itemCount())); });
 
     m_mergeDrag = new MergeListDrag(m_mergePage, this);
     m_mergeDrag->addList(m_mergePage->first.view);

@@ -1,16 +1,15 @@
 #include "app/output_row.h"
 
+#include "app/folder_opener.h"
 #include "tool/path_helpers.h"
 #include "tool/run_directory.h"
 #include "tool/settings_keys.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QUrl>
 
 namespace yz {
 
@@ -51,7 +50,7 @@ OutputRow::OutputRow(const QString &section, const QString &dialogTitle, const F
     m_picker = [this](const QString &initial, const QString &title) {
         return pickFolderWithDialog(window(), initial, title);
     };
-    m_opener = [](const QString &folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+    m_opener = [this](const QString &folder) { openFolderOrShowPath(window(), folder); };
 
     connect(browseButton, &QPushButton::clicked, this, &OutputRow::browse);
     connect(openButton, &QPushButton::clicked, this, &OutputRow::openFolder);

@@ -18,7 +18,8 @@ class OutputRow final : public QWidget {
 public:
     /// Gives the chosen folder, or an empty text when the user cancelled.
     using FolderPicker = std::function<QString(const QString &initialFolder, const QString &title)>;
-    /// Shows a folder in the desktop's file manager.
+    /// Shows a folder in the desktop's file manager (default: openFolderOrShowPath, which shows
+    /// the folder's path in a message where no file manager takes it).
     using FolderOpener = std::function<void(const QString &folder)>;
 
     struct FormNames {

@@ -204,4 +204,20 @@ QPixmap initPicture(int size) {
     return paint(size, drawApp);
 }
 
+QIcon chineseFontIcon(bool blank) {
+    if (blank)
+        return icon([](QPainter &, qreal) {});
+    return icon([](QPainter &p, qreal size) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xd2, 0x40, 0x1f));
+        p.drawRoundedRect(QRectF(0, 0, size, size), size * 0.18, size * 0.18);
+        QFont font = p.font();
+        font.setPixelSize(std::max(1, int(size * 0.78)));
+        font.setBold(true);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, QStringLiteral("中"));
+    });
+}
+
 } // namespace yz

@@ -20,6 +20,10 @@ QIcon convertPageIcon();
 QIcon mergePageIcon();
 QIcon clipPageIcon();
 
+/// The mark of fonts that can draw Chinese: "中" on a red square. With `blank`, a transparent
+/// picture of the same size, so that unmarked entries line up with marked ones.
+QIcon chineseFontIcon(bool blank = false);
+
 /// The picture of the initialisation window.
 QPixmap initPicture(int size);
 

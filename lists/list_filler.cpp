@@ -37,6 +37,41 @@ int ListFiller::pendingBatches() const {
     return static_cast<int>(m_batches.size());
 }
 
+int ListFiller::rowsFound() const {
+    std::lock_guard lock(m_mutex);
+    return m_found;
+}
+
+int ListFiller::rowsRead() const {
+    std::lock_guard lock(m_mutex);
+    return m_read;
+}
+
+void ListFiller::rowsAdded(int count) {
+    std::unique_lock lock(m_mutex);
+    if (m_stopping)
+        return;
+    m_found += count;
+    if (!m_probeDurations)
+        m_read += count;
+    reportProgress(lock);
+}
+
+void ListFiller::reportProgress(std::unique_lock<std::mutex> &lock) {
+    Q_UNUSED(lock);
+    QMetaObject::invokeMethod(
+        this,
+        [this, read = m_read, found = m_found] {
+            {
+                std::lock_guard guard(m_mutex);
+                if (m_stopping)
+                    return;
+            }
+            Q_EMIT progressed(read, found);
+        },
+        Qt::QueuedConnection);
+}
+
 quint64 ListFiller::newBatch(bool complete) {
     std::lock_guard lock(m_mutex);
     const quint64 batch = m_nextBatch++;
@@ -51,6 +86,7 @@ quint64 ListFiller::addFiles(const QStringList &paths) {
     if (!m_probeDurations || rows.isEmpty())
         return 0;
     const quint64 batch = newBatch(false);
+    rowsAdded(static_cast<int>(rows.size()));
     queueProbes(batch, rows, paths);
     markComplete(batch);
     return batch;
@@ -80,6 +116,7 @@ void ListFiller::scan(quint64 batch, const QString &folder) {
         const QList<quint64> rows = m_list->appendVideosTracked(chunk);
         if (!rows.isEmpty()) {
             m_list->ensureVisible(m_list->indexOfId(rows.last()));
+            rowsAdded(static_cast<int>(rows.size()));
             if (m_probeDurations)
                 queueProbes(batch, rows, chunk);
         }
@@ -128,8 +165,11 @@ void ListFiller::probeLoop() {
         }
         lock.lock();
         auto it = m_batches.find(job.batch);
-        if (it != m_batches.end())
+        if (it != m_batches.end()) {
             --it->second.pending;
+            ++m_read;
+            reportProgress(lock);
+        }
         finishIfDone(lock, job.batch);
     }
     --m_probers;
@@ -150,6 +190,10 @@ void ListFiller::finishIfDone(std::unique_lock<std::mutex> &lock, quint64 batch)
     if (m_stopping || it == m_batches.end() || !it->second.complete || it->second.pending > 0)
         return;
     m_batches.erase(it);
+    if (m_batches.empty()) {
+        m_found = 0;
+        m_read = 0;
+    }
     // Always queued, so the caller of addFiles knows its batch before the report comes.
     QMetaObject::invokeMethod(
         this,

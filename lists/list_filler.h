@@ -54,6 +54,10 @@ public:
 
     /// Batches started and not finished yet.
     int pendingBatches() const;
+    /// While batches are outstanding: the rows they have added so far and how many of those
+    /// are read (probed; for a list without durations, added). Both 0 when nothing is pending.
+    int rowsFound() const;
+    int rowsRead() const;
 
     /// Stops the scans and probes (a probe in progress finishes) and joins every thread;
     /// no batchFinished is reported afterwards. For the window's destruction: it shuts the
@@ -63,6 +67,9 @@ public:
 
 Q_SIGNALS:
     void batchFinished(quint64 batch);
+    /// Rows were added or read (see rowsFound and rowsRead); reported on this object's thread,
+    /// at most once per group of rows or probe.
+    void progressed(int read, int found);
 
 private:
     struct Job {
@@ -87,6 +94,8 @@ private:
     void reapWorkers(); // joins the threads that have ended; m_mutex held
     void probeLoop();
     void scan(quint64 batch, const QString &folder);
+    void rowsAdded(int count); // takes m_mutex
+    void reportProgress(std::unique_lock<std::mutex> &lock);
 
     VideoList *const m_list;
     QPointer<VideoList> m_listAlive; // the list may go first when the window is torn down
@@ -99,6 +108,8 @@ private:
     std::map<quint64, Batch> m_batches;
     quint64 m_nextBatch = 1;
     int m_probers = 0;
+    int m_found = 0; // rows of the outstanding batches; reset once none is left
+    int m_read = 0;
     std::vector<Worker> m_workers;
     bool m_stopping = false;
     std::atomic_bool m_stop = false; // read by the scans without the lock

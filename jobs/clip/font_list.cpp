@@ -61,9 +61,40 @@ int faceIndex(FcPattern *pattern) {
     return index;
 }
 
+QString firstString(FcPattern *pattern, const char *object) {
+    FcChar8 *value = nullptr;
+    if (FcPatternGetString(pattern, object, 0, &value) != FcResultMatch)
+        return {};
+    return QString::fromUtf8(reinterpret_cast<const char *>(value));
+}
+
+// Whether fontconfig counts Chinese (any of zh-cn, zh-tw, zh-hk …) among the face's languages.
+bool drawsChinese(FcPattern *pattern) {
+    FcLangSet *langs = nullptr;
+    if (FcPatternGetLangSet(pattern, FC_LANG, 0, &langs) != FcResultMatch || !langs)
+        return false;
+    return FcLangSetHasLang(langs, reinterpret_cast<const FcChar8 *>("zh")) != FcLangDifferentLang;
+}
+
+// Lower is better when one face comes in several files: outline formats the subtitle filter
+// draws best (TrueType, OpenType) before Type 1 and bitmap fonts.
+int formatRank(FcPattern *pattern, const QString &file) {
+    const QString format = firstString(pattern, FC_FONTFORMAT);
+    if (format == QLatin1String("TrueType") || format == QLatin1String("CFF"))
+        return 0;
+    static const QStringList outlines = {QStringLiteral("ttf"), QStringLiteral("otf"), QStringLiteral("ttc"),
+                                         QStringLiteral("otc")};
+    if (outlines.contains(fileExtension(file).toLower()))
+        return 0;
+    return format == QLatin1String("Type 1") ? 1 : 2;
+}
+
 struct Face {
     int index;
     QString name;
+    QString style;
+    bool chinese;
+    int rank;
 };
 
 // Per file, the face with the lowest index: the file's first face (named instances of a
@@ -85,26 +116,38 @@ QHash<QString, Face> firstFaces(FcFontSet *set, const QString &onlyFile = QStrin
             continue;
         const QString name = faceName(pattern);
         if (!name.isEmpty())
-            faces.insert(file, {index, name});
+            faces.insert(file, {index, name, firstString(pattern, FC_STYLE), drawsChinese(pattern),
+                                formatRank(pattern, file)});
     }
     return faces;
 }
 
+// One entry per face (family and style): the same face in several files, as the URW fonts come
+// in OpenType and Type 1, is offered once, from its best-ranked file (the first path on a tie).
 void appendEntries(QList<FontEntry> &entries, const QHash<QString, Face> &faces) {
-    for (auto it = faces.constBegin(); it != faces.constEnd(); ++it)
-        entries.append({it->name + u'(' + fileTitle(it.key()) + u')', it.key()});
+    QHash<QString, QString> bestFile; // face key -> file
+    for (auto it = faces.constBegin(); it != faces.constEnd(); ++it) {
+        const QString key = it->name + u'\n' + it->style;
+        const auto taken = bestFile.constFind(key);
+        if (taken != bestFile.constEnd()) {
+            const Face &other = faces[*taken];
+            if (other.rank < it->rank || (other.rank == it->rank && *taken < it.key()))
+                continue;
+        }
+        bestFile.insert(key, it.key());
+    }
+    for (const QString &file : std::as_const(bestFile)) {
+        const Face &face = faces[file];
+        entries.append({face.name + u'(' + fileTitle(file) + u')', file, face.chinese});
+    }
 }
 
-// Fonts named in Chinese (CJK) characters come first: subtitles are mostly Chinese, and when the saved font
+// Fonts that can draw Chinese come first: subtitles are mostly Chinese, and when the saved font
 // is missing the first entry is the one chosen, which should then be able to draw them.
-bool chineseNamed(const FontEntry &font) {
-    return !font.entry.isEmpty() && font.entry.at(0).unicode() >= 0x2E80;
-}
-
 void sortEntries(QList<FontEntry> &entries) {
     std::sort(entries.begin(), entries.end(), [](const FontEntry &a, const FontEntry &b) {
-        if (chineseNamed(a) != chineseNamed(b))
-            return chineseNamed(a);
+        if (a.chinese != b.chinese)
+            return a.chinese;
         const int byEntry = a.entry.compare(b.entry, Qt::CaseInsensitive);
         return byEntry != 0 ? byEntry < 0 : a.file < b.file;
     });
@@ -123,7 +166,8 @@ FontSetPtr scanFile(const QString &file) {
 
 QList<FontEntry> listFonts() {
     FcPattern *all = FcPatternCreate();
-    FcObjectSet *wanted = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FAMILY, FC_FAMILYLANG, nullptr);
+    FcObjectSet *wanted = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FAMILY, FC_FAMILYLANG, FC_STYLE, FC_LANG,
+                                           FC_FONTFORMAT, nullptr);
     const FontSetPtr set(FcFontList(nullptr, all, wanted));
     FcObjectSetDestroy(wanted);
     FcPatternDestroy(all);
@@ -134,12 +178,14 @@ QList<FontEntry> listFonts() {
 }
 
 QList<FontEntry> listFonts(const QString &folder) {
-    QList<FontEntry> entries;
+    QHash<QString, Face> faces;
     const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden);
     for (const QFileInfo &info : files) {
         const QString file = QDir::toNativeSeparators(info.absoluteFilePath());
-        appendEntries(entries, firstFaces(scanFile(file).get(), file));
+        faces.insert(firstFaces(scanFile(file).get(), file));
     }
+    QList<FontEntry> entries;
+    appendEntries(entries, faces);
     sortEntries(entries);
     return entries;
 }

@@ -7,15 +7,17 @@ namespace yz {
 
 /// One font offered for the scrolling subtitle.
 struct FontEntry {
-    QString entry; ///< face name + "(" + file title + ")", e.g. "文泉驿微米黑(wqy-microhei)"
-    QString file;  ///< the font file's full path
+    QString entry;        ///< face name + "(" + file title + ")", e.g. "文泉驿微米黑(wqy-microhei)"
+    QString file;         ///< the font file's full path
+    bool chinese = false; ///< the face can draw Chinese (fontconfig's languages include zh)
 
     friend bool operator==(const FontEntry &, const FontEntry &) = default;
 };
 
-/// The fonts the system knows (through fontconfig), one entry per font file: those named in
-/// Chinese first, each group sorted by entry. A file holding several faces shows its first. Blocks for as
-/// long as fontconfig takes; call it off the UI thread.
+/// The fonts the system knows (through fontconfig), one entry per face: a face installed in
+/// several files (OpenType, Type 1 …) is listed once, from its best-suited file. Fonts that can
+/// draw Chinese come first, each group sorted by entry. A file holding several faces shows its
+/// first. Blocks for as long as fontconfig takes; call it off the UI thread.
 QList<FontEntry> listFonts();
 
 /// The fonts among the files directly inside `folder`; files that are no fonts are left out.

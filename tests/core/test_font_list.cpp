@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace yz;
 
 namespace {
@@ -26,6 +28,7 @@ private Q_SLOTS:
     void folderListsFontFilesOnly();
     void collectionShowsItsFirstFaceByChineseName();
     void systemListHasEachFileOnce();
+    void faceInSeveralFilesIsListedOnce();
     void findsEntryByPrefixIgnoringCase();
     void reversalKeepsCharactersWhole_data();
     void reversalKeepsCharactersWhole();
@@ -52,6 +55,7 @@ void TestFontList::folderListsFontFilesOnly() {
     QCOMPARE(fonts.size(), 1);
     QCOMPARE(fonts.first().entry, QStringLiteral("DejaVu Sans(mysans)"));
     QCOMPARE(fonts.first().file, QDir::toNativeSeparators(font));
+    QVERIFY(!fonts.first().chinese);
 
     QCOMPARE(fontFaceName(font), QStringLiteral("DejaVu Sans"));
     QCOMPARE(fontFaceName(ini.fileName()), QString());
@@ -67,6 +71,23 @@ void TestFontList::collectionShowsItsFirstFaceByChineseName() {
     const QList<FontEntry> fonts = listFonts(dir.path());
     QCOMPARE(fonts.size(), 1);
     QCOMPARE(fonts.first().entry, QStringLiteral("文泉驿微米黑(wqy-microhei)"));
+    QVERIFY(fonts.first().chinese);
+}
+
+// A face installed more than once (as the URW fonts come in OpenType and Type 1 files) is one
+// entry; other faces stay.
+void TestFontList::faceInSeveralFilesIsListedOnce() {
+    if (!QFile::exists(kSans) || !QFile::exists(kMicroHei))
+        QSKIP("DejaVu Sans or WenQuanYi Micro Hei is not installed");
+    QTemporaryDir dir;
+    for (const char *name : {"DejaVuSans.ttf", "DejaVuSans-copy.ttf", "sans.otf"})
+        QVERIFY(QFile::copy(kSans, dir.filePath(QString::fromUtf8(name))));
+    QVERIFY(QFile::copy(kMicroHei, dir.filePath(QStringLiteral("wqy-microhei.ttc"))));
+    const QList<FontEntry> fonts = listFonts(dir.path());
+    QCOMPARE(fonts.size(), 2);
+    QCOMPARE(fonts.at(0).entry, QStringLiteral("文泉驿微米黑(wqy-microhei)"));
+    QVERIFY(fonts.at(1).entry.startsWith(QStringLiteral("DejaVu Sans(")));
+    QVERIFY(!fonts.at(1).chinese);
 }
 
 void TestFontList::systemListHasEachFileOnce() {
@@ -79,10 +100,13 @@ void TestFontList::systemListHasEachFileOnce() {
         QVERIFY(QFile::exists(font.file));
         QVERIFY(font.entry.endsWith(u'(' + QFileInfo(font.file).completeBaseName() + u')'));
     }
-    // Fonts named in Chinese lead, so the fallback choice of entry 0 can draw Chinese text.
+    // Fonts that draw Chinese lead, so the fallback choice of entry 0 can draw Chinese text.
+    const auto firstOther =
+        std::find_if(fonts.begin(), fonts.end(), [](const FontEntry &f) { return !f.chinese; });
+    QVERIFY(std::none_of(firstOther, fonts.end(), [](const FontEntry &f) { return f.chinese; }));
     if (QFile::exists(kMicroHei) && QFile::exists(kSans)) {
         const int microHei =
-            fonts.indexOf(FontEntry{QStringLiteral("文泉驿微米黑(wqy-microhei)"), kMicroHei});
+            fonts.indexOf(FontEntry{QStringLiteral("文泉驿微米黑(wqy-microhei)"), kMicroHei, true});
         QVERIFY(microHei >= 0);
         QVERIFY(microHei < findFontEntry(fonts, QStringLiteral("DejaVu")));
     }
