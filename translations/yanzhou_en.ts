@@ -1083,5 +1083,29 @@ or install the system's ffmpeg package, then start this program again.</translat
         <source>无法修减片断：片头片尾共减%1秒，不短于视频时长%2秒</source>
         <translation>cannot trim: head and tail together cut %1 s, not less than the duration of %2 s</translation>
     </message>
+    <message>
+        <source>已完成，跳过</source>
+        <translation>Done before, skipped</translation>
+    </message>
+    <message>
+        <source>未开始</source>
+        <translation>Not started</translation>
+    </message>
+    <message>
+        <source>不是视频文件</source>
+        <translation>Not a video file</translation>
+    </message>
+    <message>
+        <source>文件名过长</source>
+        <translation>File name too long</translation>
+    </message>
+    <message>
+        <source>无法修减片断：视频时长未知</source>
+        <translation>cannot trim: the duration is unknown</translation>
+    </message>
+    <message>
+        <source>无法修减片断：减去的秒数不能是负数</source>
+        <translation>cannot trim: the seconds to cut cannot be negative</translation>
+    </message>
 </context>
 </TS>

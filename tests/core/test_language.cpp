@@ -8,6 +8,7 @@
 #include "jobs/merge/merge_options.h"
 #include "support/test_support.h"
 #include "tool/language.h"
+#include "tool/source_check.h"
 #include "tool/tool_runner.h"
 
 #include <QCoreApplication>
@@ -39,7 +40,13 @@ QStringList everyStatus() {
                        mergeStatus::FinalFailed,
                        mergeStatus::Stopped,
                        ClipJob::doneStatus(),
-                       ClipJob::stoppedStatus()};
+                       ClipJob::stoppedStatus(),
+                       finishedStatus::Skipped,
+                       checkStatus::NotVideo,
+                       checkStatus::NameTooLong,
+                       QStringLiteral("未开始"),
+                       ClipJob::failedStatus(clipTrimStatus::noDuration()),
+                       ClipJob::failedStatus(clipTrimStatus::negative())};
     for (int e = 0; e <= static_cast<int>(ClipEdit::BlurBorder); ++e) {
         const ClipEditTexts texts = clipEditTexts(static_cast<ClipEdit>(e));
         all << texts.before << texts.after << ClipJob::failedStatus(texts.before);
