@@ -4,6 +4,7 @@
 #include "app/merge_page.h"
 #include "app/output_row.h"
 #include "app/progress_area.h"
+#include "jobs/frame/start_checks.h"
 #include "jobs/merge/merge_job.h"
 #include "lists/video_list.h"
 #include "tool/run_directory.h"
@@ -76,6 +77,11 @@ bool MergeController::start() {
     if (mergePairCount(options) == 0)
         return false;
     options.folder = m_page->outputRow->commit();
+    if (const QString problem = mergeStartProblem(options); !problem.isEmpty()) {
+        if (m_report)
+            m_report(problem);
+        return false;
+    }
     m_targets.clear();
     m_failures.clear();
     return m_job->start(options);

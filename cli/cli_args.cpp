@@ -54,11 +54,21 @@ QString convertHelpText() {
         ".mp4 .flv .mov .mkv .wmv .ts .avi files (folders whose names begin with a dot are skipped).\n"
         "\n"
         "Output: one line per video on standard output, fields separated by tabs:\n"
-        "  STATUS<TAB>OUTPUT<TAB>SOURCE\n"
+        "  STATUS<TAB>OUTPUT<TAB>SOURCE<TAB>REASON\n"
         "STATUS is 任务完成 (done), 文件不存在 (no such file), 输入输出错误 (input/output error),\n"
-        "转换失败 (conversion failed) or \"<ffmpeg path> 不存在\" (ffmpeg missing); OUTPUT is the\n"
-        "file written, or - when none was. Progress goes to standard error: a bar on a terminal,\n"
-        "plain lines otherwise.\n"
+        "转换失败 (conversion failed), 已停止 (cut off by a second Ctrl+C), 未开始 (not reached\n"
+        "after a stop) or \"<ffmpeg path> 不存在\" (ffmpeg missing); OUTPUT is the file written,\n"
+        "or - when none was. REASON says in a few words why an item failed, empty when it did\n"
+        "not: 磁盘空间不足 (no space left), 没有读写权限 (permission denied), 磁盘只读, 文件不存在,\n"
+        "不是视频文件或文件已损坏 (not a media file), \"MP4 格式不支持 vp8 编码\" (a codec the\n"
+        "container cannot hold), 内存不足 (out of memory), or ffmpeg's own last error line after\n"
+        "\"ffmpeg：\". Progress goes to standard error: a bar on a terminal, plain lines otherwise;\n"
+        "at the end a summary: 完成 N 个，失败 M 个，已停止 K 个 (and 未开始 L 个 after a stop).\n"
+        "\n"
+        "Before the first ffmpeg run every command checks what it can: the output folder (and\n"
+        "the work folder of merge and clip) can be made and written, every file an option names\n"
+        "exists and is of its kind, every number is in range. A failed check is printed and\n"
+        "nothing is run (exit status 1).\n"
         "\n"
         "Ctrl+C stops after the video being converted; a second Ctrl+C ends ffmpeg at once and\n"
         "removes its unfinished output (never a source).\n"
@@ -68,7 +78,7 @@ QString convertHelpText() {
         "writable, otherwise a per-user data folder; YANZHOU_RUN_DIR sets it.\n"
         "\n"
         "Exit status: 0 when every video was converted (or listed), 1 when any failed or was\n"
-        "left out after a stop, 2 on a usage error.\n");
+        "left out after a stop or a check before the run failed, 2 on a usage error.\n");
 }
 
 Command parseArguments(const QStringList &arguments) {

@@ -26,6 +26,20 @@ int usageError(Console &console, const QString &message) {
     return 2;
 }
 
+int startRefused(Console &console, const QString &problem) {
+    console.printMessage(QStringLiteral("yanzhou-cli: cannot start: ") + problem);
+    return 1;
+}
+
+QString resultLine(const QString &status, const QString &output, const QString &source,
+                   const QString &reason) {
+    // The reason is free text (the tool's own words at worst): no tab or line end may split the line.
+    QString field = reason;
+    field.replace(u'\t', u' ').replace(u'\r', u' ').replace(u'\n', u' ');
+    return status + u'\t' + (output.isEmpty() ? QStringLiteral("-") : output) + u'\t' + source + u'\t' +
+           field;
+}
+
 JobTally runJobOnConsole(BatchJob &job, Console &console, const JobSession &session) {
     JobTally tally;
     QObject::connect(job.monitor(), &ProgressMonitor::percentChanged, &job,
@@ -41,16 +55,19 @@ JobTally runJobOnConsole(BatchJob &job, Console &console, const JobSession &sess
                          console.printLine(QDir::toNativeSeparators(program) + line);
                      });
     QObject::connect(&job, &BatchJob::itemFinished, &job,
-                     [&](int, const QString &status, const QString &output, const QString &source) {
+                     [&](int, const QString &status, const QString &output, const QString &source,
+                         const ItemDetail &detail) {
                          ++tally.ended;
                          if (!output.isEmpty())
                              ++tally.succeeded;
+                         else if (status == frameStatus::Stopped)
+                             ++tally.stopped;
+                         else if (status == frameStatus::NotStarted)
+                             ++tally.notStarted;
                          // A dry run lists the commands; only a problem gets a result line.
                          if (session.dryRun && !output.isEmpty())
                              return;
-                         console.printLine(status + u'\t' +
-                                           (output.isEmpty() ? QStringLiteral("-") : output) + u'\t' +
-                                           source);
+                         console.printLine(resultLine(status, output, source, detail.reason));
                      });
     QObject::connect(&job, &BatchJob::finished, &job, [&] {
         console.clearProgress();
@@ -85,14 +102,27 @@ JobTally runJobOnConsole(BatchJob &job, Console &console, const JobSession &sess
     return tally;
 }
 
+QString summaryLine(const JobTally &tally) {
+    QString line = QStringLiteral("完成 %1 个，失败 %2 个，已停止 %3 个")
+                       .arg(tally.succeeded)
+                       .arg(tally.failed())
+                       .arg(tally.stopped);
+    if (tally.notStarted > 0)
+        line += QStringLiteral("，未开始 %1 个").arg(tally.notStarted);
+    return line;
+}
+
 int exitStatusOf(const JobTally &tally, const JobSession &session, Console &console) {
     if (!tally.started)
         return 1;
     if (session.dryRun)
         return tally.ended == tally.succeeded ? 0 : 1;
-    if (tally.ended < session.items)
+    console.printMessage(QStringLiteral("yanzhou-cli: ") + summaryLine(tally));
+    // Rows removed while the job ran report no end at all.
+    const int leftOut = tally.stopped + tally.notStarted + (session.items - tally.ended);
+    if (leftOut > 0 && tally.stopped + tally.notStarted > 0)
         console.printMessage(QStringLiteral("yanzhou-cli: stopped; %1 of %2 %3")
-                                 .arg(session.items - tally.ended)
+                                 .arg(leftOut)
                                  .arg(session.items)
                                  .arg(session.leftOut));
     return tally.succeeded == session.items ? 0 : 1;

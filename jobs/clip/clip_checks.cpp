@@ -37,10 +37,16 @@ bool positiveInteger(const QString &text) {
     return readInteger(text, &v) && v > 0;
 }
 
-// A frame rate: a positive number or a ratio of two whole numbers ("30000/1001").
+// A frame rate from 1 to 240 frames per second: a number or a ratio of two whole numbers
+// ("30000/1001").
 bool frameRate(const QString &text) {
-    static const QRegularExpression ratio(QStringLiteral("^[1-9]\\d{0,8}/[1-9]\\d{0,8}$"));
-    return positiveDecimal(text) || ratio.match(text).hasMatch();
+    static const QRegularExpression ratio(QStringLiteral("^([1-9]\\d{0,8})/([1-9]\\d{0,8})$"));
+    double rate = 0;
+    if (const QRegularExpressionMatch m = ratio.match(text); m.hasMatch())
+        rate = m.captured(1).toDouble() / m.captured(2).toDouble();
+    else if (!readDecimal(text, &rate))
+        return false;
+    return rate >= 1 && rate <= 240;
 }
 
 // A sample aspect ratio: "16:9", "4/3" or a positive number.
@@ -49,15 +55,16 @@ bool aspectRatio(const QString &text) {
     return ratio.match(text).hasMatch();
 }
 
+// A frame side the encoders take: 2 to 16384 pixels, or one of the scaler's own conventions
+// (-1 and -2 keep the aspect ratio, 0 keeps the input size).
 bool sizeValue(const QString &text) {
-    // The scaler's own conventions: -1 and -2 keep the aspect ratio; 0 keeps the input size.
     long long v = 0;
-    return readInteger(text, &v) && v >= -2;
+    return readInteger(text, &v) && ((v >= -2 && v <= 0) || (v >= 2 && v <= 16384));
 }
 
 bool percentValue(const QString &text) {
     double p = 0;
-    return readPercent(text, &p) && p > 0 && p <= 100;
+    return readPercent(text, &p) && p >= 1 && p <= 100;
 }
 
 bool fontSizeUsable(const QString &text) {
@@ -88,10 +95,11 @@ QString clipValueProblem(const ClipOptions &o) {
     const QString whole = QStringLiteral("整数");
     const QString pixels = QStringLiteral("不小于0的整数");
     const QString positive = QStringLiteral("大于0的数字");
+    const QString side = QStringLiteral("2到16384之间的整数（或-1、-2、0）");
     const Rule rules[] = {
         {o.trimHead, QStringLiteral("片头减时"), o.headSeconds, nonNegativeDecimal, seconds},
         {o.trimTail, QStringLiteral("片尾减时"), o.tailSeconds, nonNegativeDecimal, seconds},
-        {o.frameRate, QStringLiteral("帧速率"), o.fps, frameRate, QStringLiteral("大于0的数字或分数")},
+        {o.frameRate, QStringLiteral("帧速率"), o.fps, frameRate, QStringLiteral("1到240之间的数字或分数")},
         {o.subtitle, QStringLiteral("字号"), o.fontSize, fontSizeUsable, QStringLiteral("不小于1的数字")},
         {o.subtitle, QStringLiteral("字幕阴影"), o.shadow, [](const QString &t) { return readInteger(t); },
          whole},
@@ -108,8 +116,8 @@ QString clipValueProblem(const ClipOptions &o) {
          [](const QString &t) { return readInteger(t); }, whole},
         {o.watermark, QStringLiteral("图片水印的顶距"), o.watermarkY,
          [](const QString &t) { return readInteger(t); }, whole},
-        {o.resize, QStringLiteral("视频宽度"), o.width, sizeValue, whole},
-        {o.resize, QStringLiteral("视频高度"), o.height, sizeValue, whole},
+        {o.resize, QStringLiteral("视频宽度"), o.width, sizeValue, side},
+        {o.resize, QStringLiteral("视频高度"), o.height, sizeValue, side},
         {o.resize, QStringLiteral("视频比例"), o.ratio, aspectRatio, QStringLiteral("“16:9”这样的比例")},
         {o.blurBorder, QStringLiteral("虚化缩小比例"), o.blurPercent, percentValue,
          QStringLiteral("1到100之间的百分数")},

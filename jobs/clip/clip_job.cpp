@@ -3,6 +3,7 @@
 #include "jobs/clip/clip_checks.h"
 #include "jobs/clip/clip_lines.h"
 #include "lists/video_list.h"
+#include "tool/failure_reason.h"
 #include "tool/media_probe.h"
 #include "tool/path_helpers.h"
 #include "tool/run_directory.h"
@@ -160,8 +161,15 @@ bool ClipJob::step(int index, const ArgLine &line, const QString &output, bool v
         m_toolMissing = true;
     // A stream copy that starts without a key frame can end with the tool content and no
     // picture at all: a video that lost its frames is no result.
-    const bool ok =
-        result.succeeded() && outputWritten(output) && (!videoExpected || writtenFrames(text) != 0);
+    const bool written = result.succeeded() && !outputWriteFailed(text) && outputWritten(output);
+    const bool ok = written && (!videoExpected || writtenFrames(text) != 0);
+    m_stepReason.clear();
+    if (!ok) {
+        m_stepReason = runFailureReason(result, text);
+        if (m_stepReason.isEmpty() && result.succeeded())
+            m_stepReason =
+                written ? QStringLiteral("输出的视频没有画面") : QStringLiteral("ffmpeg 没有写出文件");
+    }
     if (collected)
         *collected = text;
     return ok;
@@ -183,17 +191,18 @@ void ClipJob::runItem(int index, int /*count*/) {
     row.other = m_workFolder + number + QStringLiteral("a.mkv");
 
     // Another row's output or a video of the list is never replaced: such a target gets "_new".
+    // A file an earlier run left under the name is replaced, once the new one has been verified.
     const QString target =
-        uniqueTarget(joinPath(m_options.folder, fileTitle(row.source) + u'.' + m_options.format), m_taken);
+        runTarget(joinPath(m_options.folder, fileTitle(row.source) + u'.' + m_options.format), m_taken);
     m_taken.insert(target);
     Q_EMIT itemStarted(index, row.source, target);
     if (!m_options.dryRun)
         postEnsureVisible(m_list, id);
 
-    const auto fail = [&](const QString &status) {
+    const auto fail = [&](const QString &status, const QString &reason = QString()) {
         setStatus(id, status);
         monitor()->setLastStatus(status);
-        finishItem(index, status, QString(), row.source);
+        finishItem(index, status, QString(), row.source, status == stoppedStatus() ? QString() : reason);
     };
     if (!m_problem.isEmpty()) {
         fail(failedStatus(m_problem));
@@ -204,7 +213,7 @@ void ClipJob::runItem(int index, int /*count*/) {
     QString remuxOutput;
     if (!step(index, remuxLine(shortForm(row.source), shortForm(row.current)), row.current, true,
               &remuxOutput)) {
-        fail(failure(kRemuxing));
+        fail(failure(kRemuxing), m_stepReason);
         return;
     }
     // A dry run reads the same description of the source without writing anything.
@@ -229,7 +238,7 @@ void ClipJob::runItem(int index, int /*count*/) {
         const ClipEditTexts texts = clipEditTexts(edit);
         setStatus(id, texts.before);
         if (!runEdit(row, static_cast<int>(edit))) {
-            fail(failure(texts.before));
+            fail(failure(texts.before), m_stepReason);
             return;
         }
         row.advance();
@@ -253,19 +262,40 @@ void ClipJob::runItem(int index, int /*count*/) {
     QString saveOutput;
     const ToolResult result = run(m_program, saveLine(shortForm(row.current), fps, shortForm(partial)),
                                   monitor()->handler(), &saveOutput);
-    const bool saved = result.succeeded() && outputWritten(partial) &&
-                       (!row.hasVideo || writtenFrames(saveOutput) != 0) &&
-                       !durationFromOutput(describe(partial)).isEmpty() && replaceFile(partial, target);
+    QString reason;
+    bool saved = false;
+    if (!result.succeeded() || outputWriteFailed(saveOutput) || !outputWritten(partial)) {
+        reason = runFailureReason(result, saveOutput);
+        if (reason.isEmpty() && result.succeeded())
+            reason = QStringLiteral("ffmpeg 没有写出文件");
+    } else if (row.hasVideo && writtenFrames(saveOutput) == 0) {
+        reason = QStringLiteral("输出的视频没有画面");
+    } else if (durationFromOutput(describe(partial)).isEmpty()) {
+        reason = QStringLiteral("保存的文件无法读取");
+    } else if (!replaceFile(partial, target)) {
+        reason = QStringLiteral("无法用新文件替换“%1”").arg(target);
+    } else {
+        saved = true;
+    }
     if (!saved) {
         removeFile(partial);
         if (result.end == ToolResult::End::Missing)
             m_toolMissing = true;
-        fail(failure(kSaving));
+        fail(failure(kSaving), reason);
         return;
     }
     setStatus(id, doneStatus());
     monitor()->setLastStatus(doneStatus());
     finishItem(index, doneStatus(), target, row.source);
+}
+
+void ClipJob::reportNotStarted(int index) {
+    const quint64 id = m_ids.at(index);
+    const int listRow = m_list->indexOfId(id);
+    if (listRow < 0 || m_options.dryRun) // removed while the job ran; a dry run lists commands only
+        return;
+    setStatus(id, frameStatus::NotStarted);
+    finishItem(index, frameStatus::NotStarted, QString(), m_list->itemText(listRow, VideoList::PathColumn));
 }
 
 bool ClipJob::runEdit(Row &row, int editNumber) {

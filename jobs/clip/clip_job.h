@@ -19,8 +19,9 @@ class VideoList;
 /// The options are taken once, at start, and hold for the whole run. Every run is examined:
 /// a row whose run failed stops there with "失败：" + the status text of that step, nothing is
 /// saved for it, and the next row goes on. ">任务完成<" means the output exists and the tool
-/// reads it. A target never replaces a source of the list nor another row's output; it is
-/// written under a temporary name and put in place only after that check.
+/// reads it. A target never replaces a source of the list nor another row's output (such a
+/// name gets "_new"); it is written under a temporary name and put in place only after that
+/// check, replacing a file an earlier run left there.
 class ClipJob final : public BatchJob {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ClipJob)
@@ -50,6 +51,7 @@ private:
 
     int beginRun() override;
     void runItem(int index, int count) override;
+    void reportNotStarted(int index) override;
     void endRun() override;
 
     /// Runs one line whose result is the file `output` (removed first, so that only this run
@@ -76,6 +78,7 @@ private:
     QString m_copiedFont; // the font file this run put into the tool's folder, removed at the end
     QString m_lastLength; // the last elapsed time the latest step reported: its output's length
     bool m_toolMissing = false;
+    QString m_stepReason; // why the last step failed, in the user's words; empty after a success
 };
 
 } // namespace yz

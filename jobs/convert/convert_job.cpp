@@ -2,6 +2,7 @@
 
 #include "jobs/convert/convert_lines.h"
 #include "lists/video_list.h"
+#include "tool/failure_reason.h"
 #include "tool/media_probe.h"
 #include "tool/path_helpers.h"
 #include "tool/run_directory.h"
@@ -93,29 +94,48 @@ void ConvertJob::runItem(int index, int /*count*/) {
         if (report.status == status::IoError || report.status == status::NoSuchFile)
             failure = report.status;
     };
+    QString printed;
     const ToolResult result =
-        run(program, convertLine(source, options.format, partial, aacHeaderFilter), handler);
+        run(program, convertLine(source, options.format, partial, aacHeaderFilter), handler, &printed);
 
-    const bool ok = result.succeeded() && outputWritten(partial) && replaceFile(partial, target);
+    // ffmpeg before 7 exits with success when the disk fills while it closes the file.
+    const bool written = result.succeeded() && !outputWriteFailed(printed) && outputWritten(partial);
+    const bool ok = written && replaceFile(partial, target);
     QString status;
+    QString reason;
     if (ok) {
         status = status::Done;
     } else {
         removeFile(partial);
+        reason = runFailureReason(result, printed);
         if (result.end == ToolResult::End::Missing)
             status = status::missingTool(program);
+        else if (abortRequested())
+            status = frameStatus::Stopped;
         else if (!failure.isEmpty())
             status = failure;
         else if (!QFileInfo::exists(source))
             status = status::NoSuchFile;
         else
             status = convertStatus::Failed;
+        if (reason.isEmpty() && status == convertStatus::Failed)
+            reason = written ? QStringLiteral("无法用新文件替换“%1”").arg(target)
+                             : QStringLiteral("ffmpeg 没有写出文件");
     }
     monitor()->setLastStatus(status);
     postStatus(m_list, id, status);
     if (ok && options.deleteSources)
         removeFile(source);
-    finishItem(row, status, ok ? target : QString(), source);
+    finishItem(row, status, ok ? target : QString(), source, reason);
+}
+
+void ConvertJob::reportNotStarted(int index) {
+    const quint64 id = m_ids.at(index);
+    const int row = m_list->indexOfId(id);
+    if (row < 0 || m_options.dryRun) // removed while the job ran; a dry run lists commands only
+        return;
+    postStatus(m_list, id, frameStatus::NotStarted);
+    finishItem(row, frameStatus::NotStarted, QString(), m_list->itemText(row, VideoList::PathColumn));
 }
 
 } // namespace yz

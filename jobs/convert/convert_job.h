@@ -36,6 +36,7 @@ public:
 private:
     int beginRun() override;
     void runItem(int index, int count) override;
+    void reportNotStarted(int index) override;
 
     /// Adds the list's paths to m_taken (each distinct path looks at the disk once).
     void addRowPaths();
