@@ -4,6 +4,7 @@
 #include "app/clip_page.h"
 #include "app/job_button.h"
 #include "app/output_row.h"
+#include "app/run_summary.h"
 #include "jobs/clip/clip_checks.h"
 #include "jobs/clip/clip_job.h"
 #include "jobs/frame/start_checks.h"
@@ -21,11 +22,13 @@ ClipController::ClipController(ClipPage *page, ClipOptionsPanel *panel, VideoLis
     m_button = new JobButton(
         page->startButton, m_job, {QStringLiteral("开始剪辑"), QStringLiteral("停止剪辑")},
         [this] { return startFromPage(); }, this);
+    m_summary = new RunSummary(m_job, tr("剪辑视频"), list, this);
     m_showMessage = [page](const QString &title, const QString &text) {
         QMessageBox::information(page->window(), title, text, QMessageBox::Ok);
     };
-    // The panel decides whether the button may be pressed; while the job is stopping it may not.
-    m_panel->setStartBlocked([job = m_job] { return job->state() == BatchJob::State::Stopping; });
+    // The panel decides whether an idle job's button may be pressed; while a run goes the button
+    // stops it, and no change of the list or the options may disable that.
+    m_panel->setRunOwnsStart([job = m_job] { return job->state() != BatchJob::State::Idle; });
     m_button->setAfterStateShown([panel = m_panel] { panel->refreshClipOptions(); });
 }
 
@@ -62,6 +65,7 @@ bool ClipController::startFromPage() {
         m_showMessage(QStringLiteral("友情提示："), problem);
         return false;
     }
+    m_summary->setOutputFolder(options.folder);
     return m_job->start(options);
 }
 

@@ -12,6 +12,7 @@ class ClipOptionsPanel;
 class ClipPage;
 class JobButton;
 class ProgressMonitor;
+class RunSummary;
 class VideoList;
 
 /// Wires the clip job to its page: "开始剪辑" (超级按钮37) follows the job's state through a
@@ -33,6 +34,8 @@ public:
     ClipJob *job() const { return m_job; }
     ProgressMonitor *monitor() const;
     JobButton *button() const { return m_button; }
+    /// Counts the items of each run and gives the rows their reasons.
+    RunSummary *summary() const { return m_summary; }
 
     /// Replaces the message box (tests).
     void setMessageShower(MessageShower shower) { m_showMessage = std::move(shower); }
@@ -49,6 +52,7 @@ private:
     VideoList *const m_list;
     ClipJob *const m_job;
     JobButton *m_button = nullptr;
+    RunSummary *m_summary = nullptr;
     MessageShower m_showMessage;
 };
 

@@ -126,6 +126,13 @@ ClipOptionsPanel::ClipOptionsPanel(VideoList *clipList, QAbstractButton *startBu
     m_bottomButton = addButton(QStringLiteral("超级按钮53"), QStringLiteral("选择下图"));
     enables(topBottom, {topImage, m_topButton, m_bottomButton, bottomImage});
 
+    // How the edits run, not an edit: it alone does not enable the start.
+    QCheckBox *onePass =
+        checkBox(findClipSetting(QStringLiteral("x25"))->formName(), tr("一次完成全部剪辑"), this);
+    onePass->setToolTip(tr("所选的全部剪辑在一次转码中完成，速度快、画质损失少"));
+    m_controls.insert(QStringLiteral("x25"), onePass);
+    connect(onePass, &QCheckBox::clicked, this, &ClipOptionsPanel::refreshClipOptions);
+
     // Every control starts at its default, as on a first start without a settings file.
     for (const ClipSetting &setting : clipSettings()) {
         if (setting.key != kFontKey)
@@ -265,6 +272,7 @@ void ClipOptionsPanel::buildLayout() {
     row({k("x18"), k("y8"), w(m_watermarkButton), k("y9"), k("y10"), gap, k("x22"), k("y17"), k("y18"),
          k("z6")});
     row({k("x24"), k("y25"), w(m_topButton), k("y26"), w(m_bottomButton)});
+    row({k("x25")});
     rows->addStretch(1);
 }
 
@@ -287,12 +295,11 @@ void ClipOptionsPanel::refreshClipOptionsWithoutSaving() {
                 caption->setEnabled(on);
         }
     }
-    if (m_startButton) {
+    if (m_startButton && !(m_runOwnsStart && m_runOwnsStart())) {
         const bool anyEdit = std::any_of(m_checks.cbegin(), m_checks.cend(),
                                          [](const QCheckBox *box) { return box->isChecked(); });
         const bool rows = m_clipList && m_clipList->itemCount() > 0;
-        const bool blocked = m_startBlocked && m_startBlocked();
-        m_startButton->setEnabled(rows && anyEdit && !blocked);
+        m_startButton->setEnabled(rows && anyEdit);
     }
 }
 

@@ -66,8 +66,9 @@ public:
     /// refreshes. The saved font is selected once the font list is there.
     void loadClipOptions();
 
-    /// While `blocked` says true (the job is stopping) the start button stays disabled.
-    void setStartBlocked(std::function<bool()> blocked) { m_startBlocked = std::move(blocked); }
+    /// While `owned` says true (a run is under way) the button is the run's stop button: the
+    /// panel leaves its enabled state alone, whatever the list or the options do.
+    void setRunOwnsStart(std::function<bool()> owned) { m_runOwnsStart = std::move(owned); }
 
     /// Reads the font list on a worker thread (listFonts() unless `source` is given) and shows
     /// it once read, selecting the saved font.
@@ -109,7 +110,7 @@ private:
 
     VideoList *const m_clipList;
     QAbstractButton *const m_startButton;
-    std::function<bool()> m_startBlocked;
+    std::function<bool()> m_runOwnsStart;
     FilePicker m_pickFile;
 
     QHash<QString, QWidget *> m_controls; ///< by settings key

@@ -2,6 +2,7 @@
 
 #include "app/job_button.h"
 #include "app/output_row.h"
+#include "app/run_summary.h"
 #include "jobs/convert/convert_job.h"
 #include "jobs/frame/start_checks.h"
 #include "lists/video_list.h"
@@ -18,7 +19,8 @@ ConvertController::ConvertController(const ConvertPageControls &controls, QObjec
     : QObject(parent), m_controls(controls), m_job(new ConvertJob(controls.list, this)),
       m_button(new JobButton(
           controls.startButton, m_job, {QStringLiteral("开始转换"), QStringLiteral("停止转换")},
-          [this] { return start(); }, this)) {
+          [this] { return start(); }, this)),
+      m_summary(new RunSummary(m_job, tr("视频转换"), controls.list, this)) {
     m_button->setIcons(controls.startIcon, controls.stopIcon);
 }
 
@@ -62,6 +64,8 @@ bool ConvertController::start() {
         QMessageBox::information(m_controls.startButton->window(), QStringLiteral("友情提示："), problem);
         return false;
     }
+    // Outputs beside their sources have no one folder: the summary takes the first output's.
+    m_summary->setOutputFolder(options.beside ? QString() : options.folder);
     return m_job->start(options);
 }
 

@@ -14,6 +14,7 @@ namespace yz {
 class ConvertJob;
 class JobButton;
 class ProgressMonitor;
+class RunSummary;
 class VideoList;
 
 /// The controls of the conversion page the job needs, by their form names.
@@ -44,6 +45,8 @@ public:
 
     ConvertJob *job() const { return m_job; }
     ProgressMonitor *monitor() const;
+    /// Counts the items of each run and gives the rows their reasons.
+    RunSummary *summary() const { return m_summary; }
 
     /// The options the page shows now: the first checked of 单选框1 to 单选框6 ("mp3" when
     /// none is), beside or into 编辑框1 (the default output folder when it is empty), and 选择框1.
@@ -59,6 +62,7 @@ private:
     ConvertPageControls m_controls;
     ConvertJob *m_job;
     JobButton *m_button;
+    RunSummary *m_summary;
 };
 
 } // namespace yz

@@ -12,6 +12,7 @@
 #include "app/merge_page.h"
 #include "app/pictures.h"
 #include "app/progress_area.h"
+#include "app/run_summary.h"
 #include "app/theme.h"
 #include "app/tool_provisioner.h"
 #include "app/video_list_view.h"
@@ -104,7 +105,7 @@ MainWindow::MainWindow(QWidget *parent)
     wireListsAndJobs();
 
     m_closeQuestion = [this] {
-        return QMessageBox::question(this, kNoticeTitle, QStringLiteral("是否要退出软件？"),
+        return QMessageBox::question(this, kNoticeTitle, closeQuestionText(),
                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     };
 
@@ -192,6 +193,7 @@ void MainWindow::wireListsAndJobs() {
     convert.stopIcon = stopIcon();
     m_convertController = new ConvertController(convert, this);
     m_progressArea->attach(m_convertController->monitor());
+    m_progressArea->attachSummary(m_convertController->summary());
     addShutdownStep([this] { m_convertController->job()->requestStop(); },
                     [this] { m_convertController->shutDown(); });
 
@@ -209,7 +211,9 @@ void MainWindow::wireListsAndJobs() {
     // Clip job.
     m_clipController = new ClipController(m_clipPage, m_clipOptionsPanel, m_clipList, this);
     m_progressArea->attach(m_clipController->monitor());
-    addShutdownStep([this] { m_clipController->job()->requestStop(); }, [this] { m_clipController->shutDown(); });
+    m_progressArea->attachSummary(m_clipController->summary());
+    addShutdownStep([this] { m_clipController->job()->requestStop(); },
+                    [this] { m_clipController->shutDown(); });
 }
 
 QWidget *MainWindow::buildTopBar() {
@@ -300,6 +304,27 @@ void MainWindow::quitWithoutQuestion() {
 
 void MainWindow::addShutdownStep(std::function<void()> askToStop, std::function<void()> afterToolsEnded) {
     m_shutdownSteps.push_back({std::move(askToStop), std::move(afterToolsEnded)});
+}
+
+QStringList MainWindow::runningJobs() const {
+    QStringList names;
+    const auto add = [&names](const BatchJob *job, const QString &name) {
+        if (job && job->state() != BatchJob::State::Idle)
+            names.append(name);
+    };
+    add(m_convertController ? m_convertController->job() : nullptr, m_pages->tabText(0));
+    add(m_mergeController ? m_mergeController->job() : nullptr, m_pages->tabText(1));
+    add(m_clipController ? m_clipController->job() : nullptr, m_pages->tabText(2));
+    return names;
+}
+
+QString MainWindow::closeQuestionText() const {
+    const QStringList running = runningJobs();
+    if (running.isEmpty())
+        return QStringLiteral("是否要退出软件？");
+    // The tool's unfinished output is removed; what is done so far stays.
+    return tr("“%1”正在进行，退出软件将停止它，当前正在处理的视频不会完成。\n是否要退出软件？")
+        .arg(running.join(tr("”和“")));
 }
 
 void MainWindow::closeEvent(QCloseEvent *event) {

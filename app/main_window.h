@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -82,7 +83,13 @@ public:
     /// in order (join the worker, save options). Neither may wait for a tool run to finish.
     void addShutdownStep(std::function<void()> askToStop, std::function<void()> afterToolsEnded = {});
 
-    /// The close question; returns whether to close. Default: "是否要退出软件？" with Yes and No.
+    /// The jobs that run now, by their page names ("视频转换", "合并视频", "剪辑视频").
+    QStringList runningJobs() const;
+    /// The close question's text: "是否要退出软件？", naming first the jobs that run and saying
+    /// that closing stops them.
+    QString closeQuestionText() const;
+
+    /// The close question; returns whether to close. Default: closeQuestionText() with Yes and No.
     void setCloseQuestion(std::function<bool()> question) { m_closeQuestion = std::move(question); }
 
 protected:

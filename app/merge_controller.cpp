@@ -4,6 +4,7 @@
 #include "app/merge_page.h"
 #include "app/output_row.h"
 #include "app/progress_area.h"
+#include "app/run_summary.h"
 #include "jobs/frame/start_checks.h"
 #include "jobs/merge/merge_job.h"
 #include "lists/video_list.h"
@@ -34,19 +35,27 @@ MergeController::MergeController(MergePage *page, ProgressArea *progress, QObjec
     : QObject(parent), m_page(page), m_job(new MergeJob(this)),
       m_button(new JobButton(
           page->startButton, m_job, {QStringLiteral("开始合并"), QStringLiteral("停止合并")},
-          [this] { return start(); }, this)) {
-    if (progress)
+          [this] { return start(); }, this)),
+      m_summary(new RunSummary(m_job, tr("合并视频"), nullptr, this)) {
+    if (progress) {
         progress->attach(m_job->monitor());
+        progress->attachSummary(m_summary);
+    }
     m_report = [this](const QString &text) {
         QMessageBox::information(m_page->window(), QStringLiteral("友情提示："), text);
     };
     connect(m_job, &MergeJob::itemStarted, this,
             [this](int pair, const QString &, const QString &target) { m_targets.insert(pair, target); });
     connect(m_job, &MergeJob::itemFinished, this,
-            [this](int pair, const QString &status, const QString &output) {
-                if (output.isEmpty())
-                    m_failures.append(QFileInfo(m_targets.value(pair)).fileName() + QStringLiteral("：") +
-                                      status);
+            [this](int pair, const QString &status, const QString &output, const QString &,
+                   const ItemDetail &detail) {
+                // Pairs a stop never reached are counted in the summary, not listed.
+                if (!output.isEmpty() || status == QStringLiteral("未开始"))
+                    return;
+                QString line = QFileInfo(m_targets.value(pair)).fileName() + QStringLiteral("：") + status;
+                if (!detail.reason.isEmpty())
+                    line += tr("（%1）").arg(detail.reason);
+                m_failures.append(line);
             });
     connect(m_job, &MergeJob::finished, this, &MergeController::onRunFinished);
 }
@@ -84,13 +93,14 @@ bool MergeController::start() {
     }
     m_targets.clear();
     m_failures.clear();
+    m_summary->setOutputFolder(options.folder);
     return m_job->start(options);
 }
 
 void MergeController::onRunFinished() {
     if (m_failures.isEmpty() || !m_report)
         return;
-    m_report(QStringLiteral("以下新视频未能生成：\n") + m_failures.join(u'\n'));
+    m_report(m_summary->text() + u'\n' + QStringLiteral("以下新视频未能生成：\n") + m_failures.join(u'\n'));
 }
 
 void MergeController::shutDown() {

@@ -15,6 +15,7 @@ class MergeJob;
 class MergePage;
 class ProgressArea;
 class ProgressMonitor;
+class RunSummary;
 
 /// Wires the merge job to its page: 超级按钮26 starts the job and, while it runs, stops it
 /// after the current pair ("开始合并" / "停止合并" / "正在停止", disabled while stopping). The
@@ -22,7 +23,8 @@ class ProgressMonitor;
 /// merge-all boxes and the paths both lists hold. The window's progress area follows the job.
 ///
 /// The merge lists have no status column; pairs that could not be made are listed once the run
-/// is over, in one message naming each missing video and the step that failed.
+/// is over, in one message that gives the run's counts and names each missing video with the
+/// step that failed and why.
 class MergeController final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MergeController)
@@ -37,14 +39,16 @@ public:
 
     MergeJob *job() const { return m_job; }
     ProgressMonitor *monitor() const;
+    /// Counts the pairs of each run; the progress area shows how a run ended.
+    RunSummary *summary() const { return m_summary; }
 
     /// The page's choices now, without making or storing anything: the container, the folder
     /// edit's text trimmed (the default output folder when empty), the boxes and both lists' paths.
     MergeOptions pageOptions() const;
 
     void setFailureReport(FailureReport report) { m_report = std::move(report); }
-    /// The failures of the last run, one line each ("<output name>: <status>"); empty when
-    /// every pair was made.
+    /// The failures of the last run, one line each ("<output name>：<status>", then
+    /// "（<reason>）" when the job said why); empty when every pair was made.
     QStringList lastFailures() const { return m_failures; }
 
     /// For the window's destruction: stops the job, ends its running tool and waits for it.
@@ -58,6 +62,7 @@ private:
     MergePage *const m_page;
     MergeJob *m_job;
     JobButton *m_button;
+    RunSummary *m_summary;
     FailureReport m_report;
     QHash<int, QString> m_targets;
     QStringList m_failures;

@@ -87,6 +87,24 @@ VideoListView::VideoListView(VideoList *list, QWidget *parent)
         if (row >= 0 && row < m_list->rowCount())
             scrollTo(m_list->index(row, 0));
     });
+    connect(list, &VideoList::followRequested, this, &VideoListView::follow);
+}
+
+// The view keeps up with a job's current row as long as the row it followed last is still in
+// view; a user who scrolled elsewhere to read is left there, and following resumes once the
+// job's row is back in view.
+void VideoListView::follow(int row) {
+    if (row < 0 || row >= m_list->rowCount())
+        return;
+    const bool scrolledAway = m_followed.isValid() && !rowInView(m_followed.row());
+    m_followed = QPersistentModelIndex(m_list->index(row, 0));
+    if (!scrolledAway)
+        scrollTo(m_followed);
+}
+
+bool VideoListView::rowInView(int row) const {
+    const int top = rowViewportPosition(row);
+    return top + rowHeight(row) > 0 && top < viewport()->height();
 }
 
 VideoListView::~VideoListView() = default;

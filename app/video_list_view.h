@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QStringList>
 #include <QTableView>
@@ -51,6 +52,12 @@ public:
     /// Replaces the desktop opener (tests).
     void setUrlOpener(UrlOpener opener) { m_opener = std::move(opener); }
 
+    /// Scrolls to a job's current row unless the user has scrolled away from the row followed
+    /// before (VideoList::followRow).
+    void follow(int row);
+    /// Whether any part of the row shows in the viewport.
+    bool rowInView(int row) const;
+
     /// The context menu 菜单一; built once, shown at the pointer on a right click.
     QMenu *contextMenu() const { return m_menu; }
 
@@ -84,6 +91,7 @@ private:
     QMenu *m_menu = nullptr;
     UrlOpener m_opener;
     QPointer<MergeListDrag> m_drag;
+    QPersistentModelIndex m_followed; // the job's row this view followed last
 };
 
 /// Drag reordering of the merge page's two lists. A left press on either list arms a

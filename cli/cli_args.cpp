@@ -22,13 +22,14 @@ bool isHelp(const QString &arg) {
 } // namespace
 
 QString helpText() {
-    return convertHelpText() + u'\n' + mergeHelpText() + u'\n' + clipHelpText();
+    return convertHelpText() + u'\n' + mergeHelpText() + u'\n' + clipHelpText() + u'\n' + batchHelpText();
 }
 
 QString convertHelpText() {
     return QStringLiteral(
         "Usage:\n"
-        "  yanzhou-cli convert [--format FORMAT] [--into DIR | --beside] [--delete-sources] [--dry-run] "
+        "  yanzhou-cli convert [--format FORMAT] [--into DIR | --beside] [--delete-sources] [--dry-run]\n"
+        "                      [--shard I/N | --shard auto [--shard-count N]] [--skip-done] [--json] "
         "PATH...\n"
         "  yanzhou-cli info PATH...\n"
         "  yanzhou-cli merge [OPTIONS] --first PATH... --second PATH...   (see below)\n"
@@ -122,6 +123,14 @@ Command parseArguments(const QStringList &arguments) {
         const QString &value = word.value;
         const bool inlineValue = word.inlineValue;
         const auto takeValue = [&] { return reader.takeValue(word); };
+        if (convert) {
+            QString error;
+            if (readBatchFlag(reader, word, c.batch, &error)) {
+                if (!error.isEmpty())
+                    return usageError(error);
+                continue;
+            }
+        }
         const bool known = name == QLatin1String("--format") || name == QLatin1String("--into") ||
                            name == QLatin1String("--beside") || name == QLatin1String("--delete-sources") ||
                            name == QLatin1String("--dry-run");
@@ -156,6 +165,9 @@ Command parseArguments(const QStringList &arguments) {
         return usageError(QStringLiteral("--into and --beside exclude each other"));
     if (c.paths.isEmpty())
         return usageError(QStringLiteral("%1 needs at least one file or folder").arg(verb));
+    if (const QString error = resolveBatchFlags(c.batch); !error.isEmpty())
+        return usageError(error);
+    c.options.skipDone = c.batch.skipDone;
     return c;
 }
 

@@ -5,6 +5,7 @@
 #include "jobs/convert/convert_job.h"
 #include "jobs/frame/start_checks.h"
 #include "lists/folder_scan.h"
+#include "lists/shard.h"
 #include "lists/video_list.h"
 #include "tool/media_probe.h"
 #include "tool/path_helpers.h"
@@ -36,19 +37,56 @@ QStringList collectVideos(const QStringList &paths, Console &console) {
     return videos;
 }
 
+void reportEmptyShard(const BatchFlags &batch, qsizetype all, const QString &itemWords, Console &console) {
+    const Shard shard = batch.resolved.value_or(Shard());
+    console.printMessage(QStringLiteral("yanzhou-cli: share %1/%2 of %3 %4 is empty; nothing to do")
+                             .arg(shard.index)
+                             .arg(shard.count)
+                             .arg(all)
+                             .arg(itemWords));
+    if (batch.json) {
+        // The empty share still ends with its summary, so every task's results read alike.
+        JobSession session;
+        applyBatchFlags(session, batch);
+        JobTally tally;
+        tally.started = true;
+        exitStatusOf(tally, session, console);
+    }
+}
+
+bool takeShard(QStringList &videos, const BatchFlags &batch, Console &console) {
+    if (!batch.resolved)
+        return true;
+    const qsizetype all = videos.size();
+    videos = shardPaths(videos, *batch.resolved);
+    if (!videos.isEmpty())
+        return true;
+    reportEmptyShard(batch, all, QStringLiteral("videos"), console);
+    return false;
+}
+
+void applyBatchFlags(JobSession &session, const BatchFlags &batch) {
+    session.json = batch.json;
+    if (batch.resolved)
+        session.shard = QStringLiteral("%1/%2").arg(batch.resolved->index).arg(batch.resolved->count);
+}
+
 int runConvert(const Command &command) {
     Console console;
     const ConvertOptions &options = command.options;
     if (!provideTool(console) && !options.dryRun)
         return 1;
 
-    VideoList list(ListKind::Convert);
-    list.appendVideos(collectVideos(command.paths, console));
-    const int items = list.itemCount();
-    if (items == 0) {
+    QStringList videos = collectVideos(command.paths, console);
+    if (videos.isEmpty()) {
         console.printMessage(QStringLiteral("yanzhou-cli: nothing to convert"));
         return 1;
     }
+    if (!takeShard(videos, command.batch, console))
+        return 0;
+    VideoList list(ListKind::Convert);
+    list.appendVideos(videos);
+    const int items = list.itemCount();
 
     ConvertOptions runOptions = options;
     if (!runOptions.beside)
@@ -60,6 +98,7 @@ int runConvert(const Command &command) {
     JobSession session;
     session.items = items;
     session.dryRun = options.dryRun;
+    applyBatchFlags(session, command.batch);
     session.leftOut = QStringLiteral("videos not converted");
     session.progressName = [](const QString &source, const QString &) { return fileTitle(source, true); };
     session.start = [&] { return job.start(runOptions); };

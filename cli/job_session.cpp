@@ -5,8 +5,13 @@
 #include "jobs/frame/batch_job.h"
 #include "tool/run_directory.h"
 
+#include "jobs/frame/finished_output.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace yz::cli {
 
@@ -40,6 +45,14 @@ QString resultLine(const QString &status, const QString &output, const QString &
            field;
 }
 
+namespace {
+
+QString jsonLine(const QJsonObject &object) {
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
 JobTally runJobOnConsole(BatchJob &job, Console &console, const JobSession &session) {
     JobTally tally;
     QObject::connect(job.monitor(), &ProgressMonitor::percentChanged, &job,
@@ -50,25 +63,47 @@ JobTally runJobOnConsole(BatchJob &job, Console &console, const JobSession &sess
                 console.startItem(item + 1, session.items,
                                   session.progressName ? session.progressName(source, target) : source);
         });
-    QObject::connect(&job, &BatchJob::commandPlanned, &job,
-                     [&](int, const QString &program, const QString &line) {
-                         console.printLine(QDir::toNativeSeparators(program) + line);
-                     });
-    QObject::connect(&job, &BatchJob::itemFinished, &job,
-                     [&](int, const QString &status, const QString &output, const QString &source,
-                         const ItemDetail &detail) {
-                         ++tally.ended;
-                         if (!output.isEmpty())
-                             ++tally.succeeded;
-                         else if (status == frameStatus::Stopped)
-                             ++tally.stopped;
-                         else if (status == frameStatus::NotStarted)
-                             ++tally.notStarted;
-                         // A dry run lists the commands; only a problem gets a result line.
-                         if (session.dryRun && !output.isEmpty())
-                             return;
-                         console.printLine(resultLine(status, output, source, detail.reason));
-                     });
+    QObject::connect(
+        &job, &BatchJob::commandPlanned, &job, [&](int item, const QString &program, const QString &line) {
+            const QString command = QDir::toNativeSeparators(program) + line;
+            if (session.json)
+                console.printLine(
+                    jsonLine({{QStringLiteral("item"), item + 1}, {QStringLiteral("command"), command}}));
+            else
+                console.printLine(command);
+        });
+    QObject::connect(
+        &job, &BatchJob::itemFinished, &job,
+        [&](int item, const QString &status, const QString &output, const QString &source,
+            const ItemDetail &detail) {
+            ++tally.ended;
+            if (!output.isEmpty())
+                ++tally.succeeded;
+            else if (status == frameStatus::Stopped)
+                ++tally.stopped;
+            else if (status == frameStatus::NotStarted)
+                ++tally.notStarted;
+            const bool skipped = status == finishedStatus::Skipped;
+            if (skipped)
+                ++tally.skipped;
+            // A dry run lists the commands; only a problem or a passed item gets a
+            // result line.
+            if (session.dryRun && !output.isEmpty() && !skipped)
+                return;
+            if (session.json) {
+                console.printLine(jsonLine({
+                    {QStringLiteral("item"), item + 1},
+                    {QStringLiteral("source"), source},
+                    {QStringLiteral("output"), output.isEmpty() ? QJsonValue() : QJsonValue(output)},
+                    {QStringLiteral("status"), status},
+                    {QStringLiteral("reason"), detail.reason},
+                    {QStringLiteral("seconds"), qRound(detail.seconds * 1000) / 1000.0},
+                    {QStringLiteral("streams"), detail.streams},
+                }));
+                return;
+            }
+            console.printLine(resultLine(status, output, source, detail.reason));
+        });
     QObject::connect(&job, &BatchJob::finished, &job, [&] {
         console.clearProgress();
         QCoreApplication::exit(0);
@@ -94,7 +129,10 @@ JobTally runJobOnConsole(BatchJob &job, Console &console, const JobSession &sess
     if (!session.start || !session.start())
         return tally;
     tally.started = true;
+    QElapsedTimer clock;
+    clock.start();
     QCoreApplication::exec();
+    tally.seconds = clock.elapsed() / 1000.0;
     job.wait();
     // Nothing of this run may reach the lambdas above once they are gone.
     QObject::disconnect(job.monitor(), nullptr, &job, nullptr);
@@ -115,6 +153,18 @@ QString summaryLine(const JobTally &tally) {
 int exitStatusOf(const JobTally &tally, const JobSession &session, Console &console) {
     if (!tally.started)
         return 1;
+    if (session.json)
+        console.printLine(jsonLine({
+            {QStringLiteral("summary"), true},
+            {QStringLiteral("items"), session.items},
+            {QStringLiteral("made"), session.dryRun ? 0 : tally.succeeded - tally.skipped},
+            {QStringLiteral("skipped"), tally.skipped},
+            {QStringLiteral("failed"), tally.failed()},
+            {QStringLiteral("left_out"),
+             session.dryRun ? 0 : tally.stopped + tally.notStarted + session.items - tally.ended},
+            {QStringLiteral("shard"), session.shard.isEmpty() ? QJsonValue() : QJsonValue(session.shard)},
+            {QStringLiteral("seconds"), qRound(tally.seconds * 1000) / 1000.0},
+        }));
     if (session.dryRun)
         return tally.ended == tally.succeeded ? 0 : 1;
     console.printMessage(QStringLiteral("yanzhou-cli: ") + summaryLine(tally));

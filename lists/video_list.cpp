@@ -48,8 +48,13 @@ int VideoList::columnCount(const QModelIndex &parent) const {
 QVariant VideoList::data(const QModelIndex &index, int role) const {
     if (!index.isValid())
         return {};
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+    if (role == Qt::DisplayRole)
         return itemText(index.row(), index.column());
+    if (role == Qt::ToolTipRole) {
+        const QString text = itemText(index.row(), index.column());
+        const QString note = itemNote(index.row());
+        return note.isEmpty() ? text : text + u'\n' + note;
+    }
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(columnAlignment(index.column()));
     return {};
@@ -159,6 +164,50 @@ void VideoList::ensureVisible(int row) {
         Q_EMIT visibleRequested(row);
 }
 
+void VideoList::followRow(int row) {
+    if (row >= 0)
+        Q_EMIT followRequested(row);
+}
+
+void VideoList::setItemNote(int row, const QString &note) {
+    onOwner([=, this] {
+        {
+            QMutexLocker locker(&m_dataMutex);
+            if (row < 0 || row >= m_rows.size() || m_rows[row].note == note)
+                return;
+            m_rows[row].note = note;
+        }
+        Q_EMIT dataChanged(index(row, 0), index(row, m_columns - 1), {Qt::ToolTipRole});
+    });
+}
+
+QString VideoList::itemNote(int row) const {
+    QMutexLocker locker(&m_dataMutex);
+    if (row < 0 || row >= m_rows.size())
+        return {};
+    return m_rows.at(row).note;
+}
+
+void VideoList::clearItemNotes() {
+    onOwner([this] {
+        int first = -1;
+        int last = -1;
+        {
+            QMutexLocker locker(&m_dataMutex);
+            for (int row = 0; row < m_rows.size(); ++row) {
+                if (m_rows[row].note.isEmpty())
+                    continue;
+                m_rows[row].note.clear();
+                if (first < 0)
+                    first = row;
+                last = row;
+            }
+        }
+        if (first >= 0)
+            Q_EMIT dataChanged(index(first, 0), index(last, m_columns - 1), {Qt::ToolTipRole});
+    });
+}
+
 int VideoList::appendItem() {
     return insertItemAt(-1);
 }
@@ -171,7 +220,7 @@ int VideoList::insertItemAt(int at) {
             beginInsertRows(QModelIndex(), row, row);
             {
                 QMutexLocker locker(&m_dataMutex);
-                m_rows.insert(row, Row{QStringList(m_columns, QString()), m_nextId++});
+                m_rows.insert(row, Row{QStringList(m_columns, QString()), m_nextId++, QString()});
             }
             endInsertRows();
             return row;
@@ -264,7 +313,7 @@ void VideoList::invertSelection() {
 }
 
 VideoList::Row VideoList::makeRow(const QString &path, const QString &duration) {
-    Row row{QStringList(m_columns, QString()), m_nextId++};
+    Row row{QStringList(m_columns, QString()), m_nextId++, QString()};
     row.texts[SerialColumn] = QString::number(m_rows.size() + 1);
     row.texts[PathColumn] = path;
     if (durationColumn() >= 0)

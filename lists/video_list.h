@@ -59,6 +59,16 @@ public:
     void setItemText(int row, int column, const QString &text);
     /// Asks the views to scroll the row into view.
     void ensureVisible(int row);
+    /// Tells the views that a job now works on the row; a view follows it only while the user
+    /// has not scrolled away from the rows the job worked on.
+    void followRow(int row);
+
+    /// A note for the row's tooltip (why its item failed); empty removes it. No effect when the
+    /// row does not exist.
+    void setItemNote(int row, const QString &note);
+    QString itemNote(int row) const;
+    /// Removes every row's note (a new run begins).
+    void clearItemNotes();
     int appendItem();
     /// At the end when index is negative or beyond the end; returns where the row went.
     int insertItemAt(int index);
@@ -107,6 +117,7 @@ public:
 
 Q_SIGNALS:
     void visibleRequested(int row);
+    void followRequested(int row);
 
 private:
     template <typename R> R onOwner(std::function<R()> work, R fallback);
@@ -118,6 +129,7 @@ private:
     struct Row {
         QStringList texts;
         quint64 id = 0;
+        QString note; // shown in the tooltip below the cell's text
     };
     Row makeRow(const QString &path, const QString &duration); // serial number = count + 1
     int indexOfIdLocked(quint64 id) const;

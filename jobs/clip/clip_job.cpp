@@ -2,6 +2,8 @@
 
 #include "jobs/clip/clip_checks.h"
 #include "jobs/clip/clip_lines.h"
+#include "jobs/clip/one_pass.h"
+#include "jobs/frame/finished_output.h"
 #include "lists/video_list.h"
 #include "tool/failure_reason.h"
 #include "tool/media_probe.h"
@@ -13,6 +15,7 @@
 #include <QFileInfo>
 #include <QSize>
 
+#include <cmath>
 #include <utility>
 
 namespace yz {
@@ -44,8 +47,9 @@ struct ClipJob::Row {
     quint64 id = 0;
     QString source;
     int listedSeconds = 0;
-    QString current; // the work file holding the latest result
-    QString other;   // the one the next edit writes
+    double duration = 0; // seconds: as the tool reads the source, else as the list holds it
+    QString current;     // the work file holding the latest result
+    QString other;       // the one the next edit writes
     QSize frame;
     bool hasVideo = true;
     bool hasAudio = false; // of the current work file: the remux tells, the sound edits change it
@@ -190,22 +194,36 @@ void ClipJob::runItem(int index, int /*count*/) {
     row.current = m_workFolder + number + QStringLiteral(".mkv");
     row.other = m_workFolder + number + QStringLiteral("a.mkv");
 
+    const QString wanted = joinPath(m_options.folder, fileTitle(row.source) + u'.' + m_options.format);
+    // A resumed run passes by a row whose output stands and reads back as a saved one does.
+    if (m_options.skipDone) {
+        if (const std::optional<QString> finished = finishedTarget(
+                wanted, m_taken, [this](const QString &path) { return outputReadsWhole(path, m_program); })) {
+            m_taken.insert(*finished);
+            Q_EMIT itemStarted(index, row.source, *finished);
+            setStatus(id, finishedStatus::Skipped);
+            monitor()->setLastStatus(finishedStatus::Skipped);
+            finishItem(index, finishedStatus::Skipped, *finished, row.source);
+            return;
+        }
+    }
     // Another row's output or a video of the list is never replaced: such a target gets "_new".
     // A file an earlier run left under the name is replaced, once the new one has been verified.
-    const QString target =
-        runTarget(joinPath(m_options.folder, fileTitle(row.source) + u'.' + m_options.format), m_taken);
+    const QString target = runTarget(wanted, m_taken);
     m_taken.insert(target);
     Q_EMIT itemStarted(index, row.source, target);
     if (!m_options.dryRun)
         postEnsureVisible(m_list, id);
 
     const auto fail = [&](const QString &status, const QString &reason = QString()) {
-        setStatus(id, status);
-        monitor()->setLastStatus(status);
-        finishItem(index, status, QString(), row.source, status == stoppedStatus() ? QString() : reason);
+        failRow(row, status, reason);
     };
     if (!m_problem.isEmpty()) {
         fail(failedStatus(m_problem));
+        return;
+    }
+    if (m_options.onePass) {
+        runOnePass(row, target);
         return;
     }
 
@@ -224,11 +242,19 @@ void ClipJob::runItem(int index, int /*count*/) {
     row.hasAudio = info.hasAudio;
     setStatus(id, kRemuxed);
 
+    // The trim measures against the length the tool reads, to the hundredth; the list's whole
+    // seconds serve only when the tool printed none.
+    const double measured = durationSeconds(description);
+    row.duration = measured > 0 ? measured : row.listedSeconds;
     double head = 0;
     double tail = 0;
     readDecimal(m_options.headSeconds.trimmed(), &head);
     readDecimal(m_options.tailSeconds.trimmed(), &tail);
-    row.trim = planTrim(m_options.trimHead, head, m_options.trimTail, tail, row.listedSeconds);
+    row.trim = planTrim(m_options.trimHead, head, m_options.trimTail, tail, row.duration);
+    if (!row.trim.problem.isEmpty()) {
+        fail(failedStatus(row.trim.problem));
+        return;
+    }
 
     for (const ClipEdit edit : chosenEdits(m_options)) {
         if (edit == ClipEdit::Trim && !row.trim.runs)
@@ -262,31 +288,19 @@ void ClipJob::runItem(int index, int /*count*/) {
     QString saveOutput;
     const ToolResult result = run(m_program, saveLine(shortForm(row.current), fps, shortForm(partial)),
                                   monitor()->handler(), &saveOutput);
-    QString reason;
-    bool saved = false;
-    if (!result.succeeded() || outputWriteFailed(saveOutput) || !outputWritten(partial)) {
-        reason = runFailureReason(result, saveOutput);
-        if (reason.isEmpty() && result.succeeded())
-            reason = QStringLiteral("ffmpeg 没有写出文件");
-    } else if (row.hasVideo && writtenFrames(saveOutput) == 0) {
-        reason = QStringLiteral("输出的视频没有画面");
-    } else if (durationFromOutput(describe(partial)).isEmpty()) {
-        reason = QStringLiteral("保存的文件无法读取");
-    } else if (!replaceFile(partial, target)) {
-        reason = QStringLiteral("无法用新文件替换“%1”").arg(target);
-    } else {
-        saved = true;
-    }
-    if (!saved) {
-        removeFile(partial);
-        if (result.end == ToolResult::End::Missing)
-            m_toolMissing = true;
-        fail(failure(kSaving), reason);
+    if (!putInPlace(result, saveOutput, partial, row.hasVideo, target)) {
+        fail(failure(kSaving), m_stepReason);
         return;
     }
     setStatus(id, doneStatus());
     monitor()->setLastStatus(doneStatus());
     finishItem(index, doneStatus(), target, row.source);
+}
+
+void ClipJob::failRow(const Row &row, const QString &status, const QString &reason) {
+    setStatus(row.id, status);
+    monitor()->setLastStatus(status);
+    finishItem(row.index, status, QString(), row.source, status == stoppedStatus() ? QString() : reason);
 }
 
 void ClipJob::reportNotStarted(int index) {
@@ -296,6 +310,103 @@ void ClipJob::reportNotStarted(int index) {
         return;
     setStatus(id, frameStatus::NotStarted);
     finishItem(index, frameStatus::NotStarted, QString(), m_list->itemText(listRow, VideoList::PathColumn));
+}
+
+bool ClipJob::putInPlace(const ToolResult &result, const QString &output, const QString &partial, bool video,
+                         const QString &target) {
+    // Each check says why the output was refused.
+    bool saved = false;
+    m_stepReason.clear();
+    if (!result.succeeded() || outputWriteFailed(output) || !outputWritten(partial)) {
+        m_stepReason = runFailureReason(result, output);
+        if (m_stepReason.isEmpty() && result.succeeded())
+            m_stepReason = QStringLiteral("ffmpeg 没有写出文件");
+    } else if (video && writtenFrames(output) == 0) {
+        m_stepReason = QStringLiteral("输出的视频没有画面");
+    } else if (durationFromOutput(describe(partial)).isEmpty()) {
+        m_stepReason = QStringLiteral("保存的文件无法读取");
+    } else if (!replaceFile(partial, target)) {
+        m_stepReason = QStringLiteral("无法用新文件替换“%1”").arg(target);
+    } else {
+        saved = true;
+    }
+    if (!saved) {
+        removeFile(partial);
+        if (result.end == ToolResult::End::Missing)
+            m_toolMissing = true;
+    }
+    return saved;
+}
+
+void ClipJob::runOnePass(Row &row, const QString &target) {
+    const ClipOptions &o = m_options;
+    // The tool's description of the source tells its length, frame size and streams.
+    const QString description = describe(row.source);
+    const MediaInfo info = readMediaInfo(description);
+    const double measured = durationSeconds(description);
+    row.duration = measured > 0 ? measured : row.listedSeconds;
+    row.frame = info.frameSize;
+    row.hasVideo = info.hasVideo || o.dryRun;
+
+    double head = 0;
+    double tail = 0;
+    readDecimal(o.headSeconds.trimmed(), &head);
+    readDecimal(o.tailSeconds.trimmed(), &tail);
+    OnePassRow pass;
+    pass.trim = planTrim(o.trimHead, head, o.trimTail, tail, row.duration);
+    if (!pass.trim.problem.isEmpty()) {
+        failRow(row, failedStatus(pass.trim.problem));
+        return;
+    }
+    pass.source = shortForm(row.source);
+    pass.frame = info.frameSize;
+    pass.hasAudio = info.hasAudio;
+    pass.duration = row.duration;
+    pass.fontName = m_fontName;
+    pass.audio = o.mergeAudio ? shortForm(o.audioPath) : QString();
+    pass.topImage = o.topBottom ? shortForm(o.topImage) : QString();
+    pass.bottomImage = o.topBottom ? shortForm(o.bottomImage) : QString();
+
+    const QString working = onePassStatus(static_cast<int>(onePassEdits(o, pass).size()));
+    setStatus(row.id, working);
+    monitor()->setLastStatus(working);
+    if (o.dryRun) {
+        step(row.index, onePassLine(o, pass, shortForm(target)), target, false);
+        finishItem(row.index, QString(), target, row.source);
+        return;
+    }
+
+    // Progress against the length the output will have; the row shows it beside its status.
+    const double length = pass.trim.runs ? pass.trim.length : row.duration;
+    monitor()->setTotalDuration(clockFromSeconds(static_cast<int>(std::lround(length))));
+    int shown = -1;
+    const OutputHandler progress = [this, &row, &working, &shown](const ToolReport &report) {
+        monitor()->reportProgress(report);
+        const int percent = monitor()->percent();
+        if (percent != shown) {
+            shown = percent;
+            setStatus(row.id, working + QStringLiteral(" %1%").arg(percent));
+        }
+    };
+    const QString partial = temporaryOutput(target);
+    QString output;
+    ToolResult result = run(m_program, onePassLine(o, pass, shortForm(partial)), progress, &output);
+    // A picture the animated placing wrote no video for is placed as a still image, as the
+    // watermark edit does.
+    if (o.watermark && isAnimatedWatermark(o.watermarkPath) && hasEmptyVideoMarker(output) &&
+        !abortRequested()) {
+        pass.animatedWatermark = false;
+        removeFile(partial);
+        output.clear();
+        result = run(m_program, onePassLine(o, pass, shortForm(partial)), progress, &output);
+    }
+    if (!putInPlace(result, output, partial, row.hasVideo, target)) {
+        failRow(row, failure(working), m_stepReason);
+        return;
+    }
+    setStatus(row.id, doneStatus());
+    monitor()->setLastStatus(doneStatus());
+    finishItem(row.index, doneStatus(), target, row.source);
 }
 
 bool ClipJob::runEdit(Row &row, int editNumber) {
@@ -330,8 +441,8 @@ bool ClipJob::runEdit(Row &row, int editNumber) {
         bool ok = false;
         if (o.removeSound) {
             // The video has no sound left: the audio, cut to the video's length, becomes its sound.
-            const int length = row.trim.length >= 1 ? row.trim.length : row.listedSeconds;
-            ok = step(index, audioCutLine(shortForm(o.audioPath), clockFromSeconds(length), shortForm(audio)),
+            const double length = row.trim.runs ? row.trim.length : row.duration;
+            ok = step(index, audioCutLine(shortForm(o.audioPath), secondsText(length), shortForm(audio)),
                       audio, false) &&
                  step(index, audioReplaceLine(in, shortForm(audio), out), row.other, video);
         } else {

@@ -1,6 +1,7 @@
 #include "jobs/convert/convert_job.h"
 
 #include "jobs/convert/convert_lines.h"
+#include "jobs/frame/finished_output.h"
 #include "lists/video_list.h"
 #include "tool/failure_reason.h"
 #include "tool/media_probe.h"
@@ -68,6 +69,19 @@ void ConvertJob::runItem(int index, int /*count*/) {
     postEnsureVisible(m_list, id);
     Q_EMIT itemStarted(row, source, target);
 
+    // A resumed run passes by a row whose output already reads back whole, as long as its
+    // source promises. The source is not deleted then: this run has not made the output.
+    QString probe;
+    if (options.skipDone) {
+        probe = probeOutput(source, program);
+        if (outputReadsWhole(target, program, describedSeconds(probe))) {
+            monitor()->setLastStatus(finishedStatus::Skipped);
+            postStatus(m_list, id, finishedStatus::Skipped);
+            finishItem(row, finishedStatus::Skipped, target, source);
+            return;
+        }
+    }
+
     if (options.dryRun) {
         Q_EMIT commandPlanned(row, program, convertLine(source, options.format, target).text());
         postStatus(m_list, id, QString());
@@ -76,7 +90,8 @@ void ConvertJob::runItem(int index, int /*count*/) {
 
     // The probe's stream list also tells whether the stream copy may use the AAC header
     // filter: ffmpeg refuses it for other audio (Opus, MP3, Vorbis, AC-3, AAC-LATM ...).
-    const QString probe = probeOutput(source, program);
+    if (probe.isEmpty())
+        probe = probeOutput(source, program);
     monitor()->setTotalDuration(durationFromOutput(probe));
     const bool aacHeaderFilter = !hasNonAacAudio(probe);
     monitor()->setLastStatus(convertStatus::Converting);

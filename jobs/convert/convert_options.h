@@ -30,6 +30,8 @@ struct ConvertOptions {
     bool deleteSources = false;
     /// Report each argument line instead of running it; no file is touched.
     bool dryRun = false;
+    /// Pass by a row whose output already exists and reads back whole ("已完成，跳过").
+    bool skipDone = false;
 };
 
 } // namespace yz

@@ -167,7 +167,7 @@ void BatchJob::postEnsureVisible(VideoList *list, quint64 id) {
     auto show = [list, id] {
         const int row = list->indexOfId(id);
         if (row >= 0)
-            list->ensureVisible(row);
+            list->followRow(row);
     };
     if (QThread::currentThread() == list->thread())
         show();

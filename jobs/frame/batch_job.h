@@ -114,7 +114,8 @@ protected:
     /// to the list's thread, so the worker never blocks on it; nothing happens when the row
     /// is gone.
     static void postStatus(VideoList *list, quint64 id, const QString &text);
-    /// Scrolls the list to the row with identity `id` (posted as postStatus()).
+    /// Asks the views to follow the row with identity `id`, the job's current row (posted as
+    /// postStatus()).
     static void postEnsureVisible(VideoList *list, quint64 id);
     /// The identities of the rows the list holds now, in order.
     static QList<quint64> rowIds(const VideoList *list);

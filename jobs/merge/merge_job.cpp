@@ -1,7 +1,9 @@
 #include "jobs/merge/merge_job.h"
 
+#include "jobs/frame/finished_output.h"
 #include "tool/failure_reason.h"
 #include "tool/path_helpers.h"
+#include "tool/progress_monitor.h"
 #include "tool/run_directory.h"
 #include "tool/work_folder.h"
 
@@ -50,7 +52,9 @@ bool MergeJob::start(const MergeOptions &options) {
     taken.secondSources = absolutePaths(options.secondSources);
     if (!taken.folder.isEmpty())
         taken.folder = QDir::cleanPath(QFileInfo(taken.folder).absoluteFilePath());
-    const int pairs = mergePairCount(taken);
+    const int all = mergePairCount(taken);
+    taken.pairs.removeIf([all](int pair) { return pair < 0 || pair >= all; });
+    const int pairs = taken.pairs.isEmpty() && options.pairs.isEmpty() ? all : int(taken.pairs.size());
     if (pairs == 0)
         return false;
     m_options = taken;
@@ -131,7 +135,12 @@ int MergeJob::beginRun() {
     }
     // After a forced stop while the sources were described no pair starts; each is reported
     // as not started.
-    return m_firstCount * m_secondCount;
+    m_pairs = o.pairs;
+    if (m_pairs.isEmpty()) {
+        for (int pair = 0; pair < m_firstCount * m_secondCount; ++pair)
+            m_pairs.append(pair);
+    }
+    return int(m_pairs.size());
 }
 
 void MergeJob::endRun() {
@@ -352,24 +361,57 @@ QString MergeJob::describeSecond(int j) const {
 void MergeJob::reportNotStarted(int index) {
     if (m_options.dryRun)
         return;
-    const int i = index / m_secondCount;
-    const int j = index % m_secondCount;
+    const int pair = m_pairs.at(index);
+    const int i = pair / m_secondCount;
+    const int j = pair % m_secondCount;
     finishItem(index, frameStatus::NotStarted, QString(), describeFirst(i) + u'+' + describeSecond(j));
 }
 
+std::optional<QString> MergeJob::finishedOutput(const QString &wanted, int i, int j) {
+    // The joined length the parts promise; the tool prints each source's length to the
+    // second, so every part may be up to a second off.
+    double expected = 0;
+    int parts = 0;
+    const auto add = [&](const QList<MediaInfo> &infos, bool joined, int k) {
+        for (int m = joined ? 0 : k; m < (joined ? int(infos.size()) : k + 1); ++m) {
+            const QString &duration = infos.at(m).duration;
+            expected = duration.isEmpty() || expected < 0 ? -1 : expected + toSeconds(duration);
+            ++parts;
+        }
+    };
+    add(m_firstInfo, m_options.joinFirst, i);
+    add(m_secondInfo, m_options.joinSecond, j);
+    const std::optional<double> promised = expected > 0 ? std::optional<double>(expected) : std::nullopt;
+    return finishedTarget(wanted, m_taken, [&](const QString &path) {
+        return outputReadsWhole(path, m_program, promised, parts);
+    });
+}
+
 void MergeJob::runItem(int index, int /*count*/) {
-    const int i = index / m_secondCount;
-    const int j = index % m_secondCount;
+    const int pair = m_pairs.at(index);
+    const int i = pair / m_secondCount;
+    const int j = pair % m_secondCount;
     m_pair = index;
     const bool dryRun = m_options.dryRun;
 
     // The output is named after the second source: the last one of a joined list.
     const QString secondSource =
         m_options.joinSecond ? m_options.secondSources.constLast() : m_options.secondSources.at(j);
-    const QString target = runTarget(
-        mergeOutputName(m_options.folder, i + 1, j + 1, fileTitle(secondSource), m_options.format), m_taken);
-    m_taken.insert(target);
+    const QString wanted =
+        mergeOutputName(m_options.folder, i + 1, j + 1, fileTitle(secondSource), m_options.format);
     const QString description = describeFirst(i) + u'+' + describeSecond(j);
+    // A resumed run passes by a pair whose output stands whole; no part is re-encoded for it.
+    if (m_options.skipDone) {
+        if (const std::optional<QString> finished = finishedOutput(wanted, i, j)) {
+            m_taken.insert(*finished);
+            Q_EMIT itemStarted(index, description, *finished);
+            monitor()->setLastStatus(finishedStatus::Skipped);
+            finishItem(index, finishedStatus::Skipped, *finished, description);
+            return;
+        }
+    }
+    const QString target = runTarget(wanted, m_taken);
+    m_taken.insert(target);
     Q_EMIT itemStarted(index, description, target);
     monitor()->setLastStatus(mergeStatus::Merging);
 
@@ -438,17 +480,22 @@ void MergeJob::runItem(int index, int /*count*/) {
         }
     }
 
-    // Work files are kept only while a later pair needs them.
+    // Work files are kept only while a later pair of this run needs them.
     if (!dryRun) {
-        const bool lastFirst = i == m_firstCount - 1;
-        if (lastFirst && !m_options.joinSecond) {
+        bool firstNeeded = false;
+        bool secondNeeded = false;
+        for (qsizetype later = index + 1; later < m_pairs.size() && !(firstNeeded && secondNeeded); ++later) {
+            firstNeeded = firstNeeded || m_pairs.at(later) / m_secondCount == i;
+            secondNeeded = secondNeeded || m_pairs.at(later) % m_secondCount == j;
+        }
+        if (!secondNeeded && !m_options.joinSecond) {
             const Piece &piece = m_secondPieces.at(j);
             if (piece.made)
                 removeFile(piece.path);
             if (m_secondScaled.contains(j))
                 removeFile(m_secondScaled.take(j).path);
         }
-        if (j == m_secondCount - 1 && m_first.made)
+        if (!firstNeeded && m_first.made)
             removeFile(m_first.path);
     }
     if (status == mergeStatus::Stopped)

@@ -11,6 +11,7 @@
 #include <QSize>
 
 #include <atomic>
+#include <optional>
 
 namespace yz {
 
@@ -83,6 +84,9 @@ private:
     /// Drops scaled second parts made for another target size.
     void useTargetSize(QSize size);
 
+    /// The pair's output when a finished one stands already (skipDone).
+    std::optional<QString> finishedOutput(const QString &wanted, int i, int j);
+
     QString describeFirst(int i) const;
     QString describeSecond(int j) const;
 
@@ -94,6 +98,8 @@ private:
     int m_firstCount = 0;
     int m_secondCount = 0;
     int m_pair = 0;
+    /// The pair numbers this run makes, in order.
+    QList<int> m_pairs;
     PieceFormat m_format;
     bool m_withAudio = false;
     QList<MediaInfo> m_firstInfo;

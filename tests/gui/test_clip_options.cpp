@@ -129,7 +129,7 @@ void ClipOptionsTest::checkBoxEnablesItsInputs() {
     QFETCH(QStringList, inputs);
     test::RunDir dir;
     Fixture f;
-    QCOMPARE(f.panel.findChildren<QCheckBox *>().size(), 21);
+    QCOMPARE(f.panel.findChildren<QCheckBox *>().size(), 22); // the 21 edits and "一次完成全部剪辑"
     QCheckBox *check = f.box(box);
     QVERIFY(check);
     QCOMPARE(check->text(), caption);
@@ -190,17 +190,33 @@ void ClipOptionsTest::startNeedsRowsAndAnEdit() {
     f.panel.refreshClipOptions();
     QVERIFY(f.start.isEnabled());
 
-    // A running job keeps the rule; a stopping one keeps the button disabled.
-    f.start.setText(QStringLiteral("停止剪辑"));
-    bool stopping = true;
-    f.panel.setStartBlocked([&] { return stopping; });
+    // While a run owns the button (its stop button, or disabled while stopping) no change of
+    // the options or the list touches it; once the run is over the rule applies again.
+    bool running = true;
+    f.panel.setRunOwnsStart([&] { return running; });
+    f.box(15)->click(); // no edit chosen
+    f.list.clearAll();
+    f.panel.refreshClipOptions();
+    QVERIFY(f.start.isEnabled());
+    f.start.setEnabled(false); // stopping
+    f.box(15)->click();
+    f.list.appendVideo(QStringLiteral("/v/a.mp4"), QStringLiteral("00:00:01"));
     f.panel.refreshClipOptions();
     QVERIFY(!f.start.isEnabled());
-    stopping = false;
+    running = false;
     f.panel.refreshClipOptions();
     QVERIFY(f.start.isEnabled());
     f.box(15)->click();
     QVERIFY(!f.start.isEnabled());
+
+    // "一次完成全部剪辑" says how the edits run; it is no edit of its own. It is kept as x25.
+    QCheckBox *onePass = f.box(25);
+    QCOMPARE(onePass->text(), QStringLiteral("一次完成全部剪辑"));
+    QVERIFY(!onePass->isChecked());
+    onePass->click();
+    QVERIFY(!f.start.isEnabled());
+    QCOMPARE(stored(QStringLiteral("x25")), QStringLiteral("y"));
+    QVERIFY(f.panel.options().onePass);
 }
 
 void ClipOptionsTest::loadingFollowsTheStoredValues() {
@@ -384,7 +400,7 @@ void ClipOptionsTest::optionsComeBackAfterRestart() {
         QTRY_VERIFY(panel->fontListFilled());
         QVERIFY2(panel->fontCombo()->count() > 1, "the system lists fewer than two fonts");
         defaults = snapshot(panel);
-        QCOMPARE(defaults.size(), 46); // one control per settings key
+        QCOMPARE(defaults.size(), 47); // one control per settings key
 
         // Every control away from its default.
         for (QCheckBox *box : panel->findChildren<QCheckBox *>())

@@ -216,8 +216,8 @@ private Q_SLOTS:
         QVERIFY(page.waitUntilAdded());
         QVERIFY(page.button(QStringLiteral("超级按钮21"))->isEnabled());
         QCOMPARE(page.refreshes, 1);
-        QCOMPARE(column(page.list, 1),
-                 QStringList({m + "/A/2.avi", m + "/B/4.mp4", m + "/B/5.MP4", m + "/A/C/3.ts", m + "/1.mp4"}));
+        QCOMPARE(column(page.list, 1), QStringList({m + "/A/2.avi", m + "/B/4.mp4", m + "/B/5.MP4",
+                                                    m + "/A/C/3.ts", m + "/1.mp4"}));
         QCOMPARE(column(page.list, 2), QStringList({"2", "4", "5", "3", "1"}));
         QVERIFY(
             SettingsFile::standard().read(QStringLiteral("原视频"), QStringLiteral("打开位置3")).isEmpty());

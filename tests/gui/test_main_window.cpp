@@ -369,15 +369,28 @@ void MainWindowTest::progressAreaFollowsMonitors() {
     QTRY_COMPARE(percentLabel->text(), QStringLiteral("150 %"));
     QCOMPARE(percentBar->value(), 100);
     QCOMPARE(itemLabel->text(), QStringLiteral("3 / 4"));
-    QCOMPARE(itemBar->maximum(), 4);
-    QCOMPARE(itemBar->value(), 3);
+    // The item bar counts the finished items and the current one's fraction (at most whole).
+    QCOMPARE(double(itemBar->value()) / itemBar->maximum(), 3.0 / 4);
     for (QWidget *w : std::initializer_list<QWidget *>{itemBar, itemLabel, percentBar, percentLabel})
         QVERIFY(w->isVisible());
+    std::thread([&] {
+        first.startItem(2, 5);
+        first.setTotalDuration(QStringLiteral("00:01:40"));
+        first.reportProgress({QStringLiteral("文件不存在"), QStringLiteral("00:00:07")});
+    }).join();
+    QTRY_COMPARE(percentLabel->text(), QStringLiteral("7 %"));
+    QCOMPARE(itemLabel->text(), QStringLiteral("2 / 5"));
+    QCOMPARE(double(itemBar->value()) / itemBar->maximum(), 1.07 / 5);
 
+    // A second job's end leaves the bars to the job still running; the last end hides them.
     std::thread([&] { second.showFor(2); }).join();
     QTRY_COMPARE(itemLabel->text(), QStringLiteral("1 / 2"));
     QCOMPARE(percentLabel->text(), QStringLiteral("0 %"));
+    QCOMPARE(itemBar->value(), 0);
     std::thread([&] { second.hide(); }).join();
+    QCoreApplication::processEvents();
+    QVERIFY(itemBar->isVisible());
+    std::thread([&] { first.hide(); }).join();
     QTRY_VERIFY(!itemBar->isVisible());
     for (QWidget *w : std::initializer_list<QWidget *>{itemBar, itemLabel, percentBar, percentLabel})
         QVERIFY(!w->isVisible());

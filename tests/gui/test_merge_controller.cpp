@@ -155,7 +155,8 @@ void TestMergeController::stopFinishesThePair() {
     QVERIFY(p.reports.isEmpty());
 }
 
-// Pairs that could not be made are listed with the failed step once the run is over.
+// Pairs that could not be made are listed with the failed step (and the reason, when the job
+// gives one) once the run is over; the progress area says how the run went until the next start.
 void TestMergeController::failedPairsAreListed() {
     RunDir run;
     Page p;
@@ -168,9 +169,30 @@ void TestMergeController::failedPairsAreListed() {
     refreshMergeCounts(p.counts());
     p.button()->click();
     QTRY_VERIFY_WITH_TIMEOUT(!p.reports.isEmpty(), 60000);
-    QCOMPARE(p.reports, QStringList{"以下新视频未能生成：\n1_2_bad.mp4：失败：转码"});
-    QCOMPARE(p.controller->lastFailures(), QStringList{"1_2_bad.mp4：失败：转码"});
+    QCOMPARE(p.reports.size(), 1);
+    QVERIFY2(p.reports.first().startsWith(
+                 "完成 1 个，失败 1 个，已停止 0 个\n以下新视频未能生成：\n1_2_bad.mp4：失败：转码"),
+             qPrintable(p.reports.first()));
+    QCOMPARE(p.controller->lastFailures().size(), 1);
+    QVERIFY(p.controller->lastFailures().first().startsWith("1_2_bad.mp4：失败：转码"));
     QCOMPARE(filesIn(run.path() + "/out"), QStringList{"1_1_good.mp4"});
+
+    QTRY_VERIFY(p.progress.isSummaryShown());
+    QVERIFY(!p.progress.isShown());
+    QCOMPARE(p.progress.findChild<QLabel *>("runSummary")->text(),
+             "合并视频：完成 1 个，失败 1 个，已停止 0 个");
+    QString opened;
+    p.progress.setFolderOpener([&opened](const QString &folder) { opened = folder; });
+    p.progress.findChild<QPushButton *>("openOutputFolder")->click();
+    QCOMPARE(QDir(opened), QDir(run.path() + "/out"));
+    // The next start takes the summary away.
+    p.second.removeItem(1);
+    refreshMergeCounts(p.counts());
+    p.button()->click();
+    QVERIFY(!p.progress.isSummaryShown());
+    QTRY_VERIFY_WITH_TIMEOUT(p.shows("开始合并", true), 60000);
+    QTRY_COMPARE(p.progress.findChild<QLabel *>("runSummary")->text(),
+                 "合并视频：完成 1 个，失败 0 个，已停止 0 个");
 }
 
 QTEST_MAIN(TestMergeController)
