@@ -82,6 +82,8 @@ bool isConsequence(const QString &line) {
         QStringLiteral("Error while processing the decoded data"),
         QStringLiteral("Error reinitializing filters"),
         QStringLiteral("Failed to inject frame into filter network"),
+        QStringLiteral("Failed to configure input pad"),
+        QStringLiteral("Failed to configure output pad"),
         QStringLiteral("Error initializing output stream"),
         QStringLiteral("Error while filtering"),
         QStringLiteral("Task finished with error code"),

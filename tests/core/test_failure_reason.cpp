@@ -108,6 +108,10 @@ void TestFailureReason::reasons_data() {
                "while processing the decoded data for stream #0:0\n[aac @ 0x5614] Qavg: 102.568\n[aac @ "
                "0x5614] 2 frames left in the queue on closing\nConversion failed!\n"
         << failureReasons::toolSays("Picture size 99999x99999 is invalid");
+    QTest::newRow("filter refuses its options")
+        << "[Parsed_delogo_0 @ 0x55] Logo area is outside of the frame.\n[Parsed_delogo_0 @ 0x55] Failed to "
+           "configure input pad on Parsed_delogo_0\nError reinitializing filters!\n"
+        << failureReasons::toolSays("Logo area is outside of the frame");
     QTest::newRow("no error word: the last line that is not routine")
         << "fake tool failing\nframe=  1 fps=0.0 q=-1.0 size= 1kB time=00:00:00.04 bitrate=N/A speed=N/A\r"
         << failureReasons::toolSays("fake tool failing");
