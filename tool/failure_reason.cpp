@@ -73,7 +73,9 @@ bool isRoutine(const QString &line) {
     for (const QString &start : starts)
         if (line.startsWith(start))
             return true;
-    return line.contains(QLatin1String("Last message repeated"));
+    return line.contains(QLatin1String("Last message repeated")) ||
+           line.contains(QLatin1String("frames left in the queue on closing")) ||
+           line.contains(QLatin1String("Qavg: "));
 }
 
 // Lines ffmpeg prints after the error that caused them; the cause says more.
@@ -101,7 +103,7 @@ bool soundsLikeError(const QString &line) {
     static const QRegularExpression words(
         QStringLiteral("error|fail|invalid|cannot|can't|could not|unable|not supported|not found|no such|"
                        "denied|unknown|not compatible|incorrect|unrecogni[sz]ed|does not|not allowed|"
-                       "not permitted|too (?:large|big|small|many)|out of range"),
+                       "not permitted|too (?:large|big|small|many)|out of range|outside"),
         QRegularExpression::CaseInsensitiveOption);
     return words.match(line).hasMatch();
 }

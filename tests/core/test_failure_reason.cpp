@@ -110,7 +110,9 @@ void TestFailureReason::reasons_data() {
         << failureReasons::toolSays("Picture size 99999x99999 is invalid");
     QTest::newRow("filter refuses its options")
         << "[Parsed_delogo_0 @ 0x55] Logo area is outside of the frame.\n[Parsed_delogo_0 @ 0x55] Failed to "
-           "configure input pad on Parsed_delogo_0\nError reinitializing filters!\n"
+           "configure input pad on Parsed_delogo_0\nError reinitializing filters!\n[libx264 @ 0x56] 32 "
+           "frames "
+           "left in the queue on closing\nConversion failed!\n"
         << failureReasons::toolSays("Logo area is outside of the frame");
     QTest::newRow("no error word: the last line that is not routine")
         << "fake tool failing\nframe=  1 fps=0.0 q=-1.0 size= 1kB time=00:00:00.04 bitrate=N/A speed=N/A\r"
