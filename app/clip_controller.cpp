@@ -7,6 +7,7 @@
 #include "app/run_summary.h"
 #include "jobs/clip/clip_checks.h"
 #include "jobs/clip/clip_job.h"
+#include "jobs/frame/start_checks.h"
 #include "lists/video_list.h"
 
 #include <QComboBox>
@@ -59,6 +60,10 @@ bool ClipController::startFromPage() {
     }
     options.folder = m_page->outputRow->commit();
     options.format = m_page->targetFormat();
+    if (const QString problem = clipStartProblem(options); !problem.isEmpty()) {
+        m_showMessage(QStringLiteral("友情提示："), problem);
+        return false;
+    }
     m_summary->setOutputFolder(options.folder);
     return m_job->start(options);
 }

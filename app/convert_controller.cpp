@@ -4,12 +4,14 @@
 #include "app/output_row.h"
 #include "app/run_summary.h"
 #include "jobs/convert/convert_job.h"
+#include "jobs/frame/start_checks.h"
 #include "lists/video_list.h"
 #include "tool/run_directory.h"
 #include "tool/settings_keys.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QMessageBox>
 
 namespace yz {
 
@@ -56,6 +58,10 @@ bool ConvertController::start() {
         writeSetting(settingKeys::convertSaveMode(), QStringLiteral("b"));
     } else {
         writeSetting(settingKeys::convertSaveMode(), QStringLiteral("a"));
+    }
+    if (const QString problem = convertStartProblem(options); !problem.isEmpty()) {
+        QMessageBox::information(m_controls.startButton->window(), QStringLiteral("友情提示："), problem);
+        return false;
     }
     // Outputs beside their sources have no one folder: the summary takes the first output's.
     m_summary->setOutputFolder(options.beside ? QString() : options.folder);

@@ -5,6 +5,7 @@
 #include "app/output_row.h"
 #include "app/progress_area.h"
 #include "app/run_summary.h"
+#include "jobs/frame/start_checks.h"
 #include "jobs/merge/merge_job.h"
 #include "lists/video_list.h"
 #include "tool/run_directory.h"
@@ -84,6 +85,11 @@ bool MergeController::start() {
     if (mergePairCount(options) == 0)
         return false;
     options.folder = m_page->outputRow->commit();
+    if (const QString problem = mergeStartProblem(options); !problem.isEmpty()) {
+        if (m_report)
+            m_report(problem);
+        return false;
+    }
     m_targets.clear();
     m_failures.clear();
     m_summary->setOutputFolder(options.folder);

@@ -10,6 +10,7 @@
 #include "jobs/clip/clip_lines.h"
 #include "jobs/clip/clip_settings.h"
 #include "jobs/clip/font_list.h"
+#include "jobs/frame/start_checks.h"
 #include "lists/video_list.h"
 #include "tool/media_probe.h"
 #include "tool/path_helpers.h"
@@ -333,9 +334,11 @@ QString clipHelpText() {
         "  --resize W,H[,RATIO]     scale to W x H with sample aspect ratio RATIO (1:1)\n"
         "  --blur-border P     shrink the picture to P percent (80 or 80%) over a blurred copy\n"
         "  Output lines as for convert; STATUS is >任务完成< when the output was written and\n"
-        "  ffmpeg reads it, or 失败：<step> naming the step that failed (nothing is saved then).\n"
-        "  An output never replaces one of the given videos, nor another output of the same run,\n"
-        "  nor an existing file: such a name gets \"_new\" appended.\n");
+        "  ffmpeg reads it, 失败：<step> naming the step that failed (nothing is saved then), 已停止\n"
+        "  or 未开始; REASON says why it failed.\n"
+        "  A file of the output's name from an earlier run is replaced, once the new one has been\n"
+        "  checked; an output never replaces one of the given videos nor another output of the\n"
+        "  same run: such a name gets \"_new\" appended.\n");
 }
 
 int runClip(const QStringList &arguments) {
@@ -369,6 +372,8 @@ int runClip(const QStringList &arguments) {
     }
     if (!takeShard(videos, request.batch, console))
         return 0;
+    if (const QString problem = clipStartProblem(options); !problem.isEmpty())
+        return startRefused(console, problem);
     // The trim and the audio cut measure against each video's duration, as the list holds it.
     QStringList durations;
     if (options.trimHead || options.trimTail || (options.mergeAudio && options.removeSound)) {

@@ -3,6 +3,7 @@
 #include "cli/console.h"
 #include "cli/job_session.h"
 #include "jobs/convert/convert_job.h"
+#include "jobs/frame/start_checks.h"
 #include "lists/folder_scan.h"
 #include "lists/shard.h"
 #include "lists/video_list.h"
@@ -91,6 +92,8 @@ int runConvert(const Command &command) {
     ConvertOptions runOptions = options;
     if (!runOptions.beside)
         runOptions.folder = QDir::cleanPath(QFileInfo(runOptions.folder).absoluteFilePath());
+    if (const QString problem = convertStartProblem(runOptions); !problem.isEmpty())
+        return startRefused(console, problem);
 
     ConvertJob job(&list);
     JobSession session;

@@ -32,6 +32,24 @@ int usageError(Console &console, const QString &message) {
     return 2;
 }
 
+int startRefused(Console &console, const QString &problem) {
+    console.printMessage(QStringLiteral("yanzhou-cli: cannot start: ") + problem);
+    return 1;
+}
+
+QString resultLine(const QString &status, const QString &output, const QString &source, const QString &reason,
+                   const QString &streams) {
+    // The reason is free text (the tool's own words at worst): no tab or line end may split the line.
+    const auto field = [](QString text) {
+        return text.replace(u'\t', u' ').replace(u'\r', u' ').replace(u'\n', u' ');
+    };
+    QString line = status + u'\t' + (output.isEmpty() ? QStringLiteral("-") : output) + u'\t' + source +
+                   u'\t' + field(reason);
+    if (!streams.isEmpty())
+        line += u'\t' + field(streams);
+    return line;
+}
+
 namespace {
 
 QString jsonLine(const QJsonObject &object) {
@@ -66,6 +84,10 @@ JobTally runJobOnConsole(BatchJob &job, Console &console, const JobSession &sess
             ++tally.ended;
             if (!output.isEmpty())
                 ++tally.succeeded;
+            else if (status == frameStatus::Stopped)
+                ++tally.stopped;
+            else if (status == frameStatus::NotStarted)
+                ++tally.notStarted;
             const bool skipped = status == finishedStatus::Skipped;
             if (skipped)
                 ++tally.skipped;
@@ -86,12 +108,11 @@ JobTally runJobOnConsole(BatchJob &job, Console &console, const JobSession &sess
                 return;
             }
             // The JSON keeps the statuses as the jobs write them; the tab lines show them in the
-            // language of --lang (Chinese by default).
-            // What was done to the streams follows when something was encoded.
+            // language of --lang (Chinese by default), with what was done to the streams last when
+            // something was encoded.
             const QString streams =
-                detail.streams.contains(QStringLiteral("重新编码")) ? u'\t' + detail.streams : QString();
-            console.printLine(displayStatus(status) + u'\t' +
-                              (output.isEmpty() ? QStringLiteral("-") : output) + u'\t' + source + streams);
+                detail.streams.contains(QStringLiteral("重新编码")) ? detail.streams : QString();
+            console.printLine(resultLine(displayStatus(status), output, source, detail.reason, streams));
         });
     QObject::connect(&job, &BatchJob::finished, &job, [&] {
         console.clearProgress();
@@ -129,6 +150,16 @@ JobTally runJobOnConsole(BatchJob &job, Console &console, const JobSession &sess
     return tally;
 }
 
+QString summaryLine(const JobTally &tally) {
+    QString line = QStringLiteral("完成 %1 个，失败 %2 个，已停止 %3 个")
+                       .arg(tally.succeeded)
+                       .arg(tally.failed())
+                       .arg(tally.stopped);
+    if (tally.notStarted > 0)
+        line += QStringLiteral("，未开始 %1 个").arg(tally.notStarted);
+    return line;
+}
+
 int exitStatusOf(const JobTally &tally, const JobSession &session, Console &console) {
     if (!tally.started)
         return 1;
@@ -138,16 +169,20 @@ int exitStatusOf(const JobTally &tally, const JobSession &session, Console &cons
             {QStringLiteral("items"), session.items},
             {QStringLiteral("made"), session.dryRun ? 0 : tally.succeeded - tally.skipped},
             {QStringLiteral("skipped"), tally.skipped},
-            {QStringLiteral("failed"), tally.ended - tally.succeeded},
-            {QStringLiteral("left_out"), session.dryRun ? 0 : session.items - tally.ended},
+            {QStringLiteral("failed"), tally.failed()},
+            {QStringLiteral("left_out"),
+             session.dryRun ? 0 : tally.stopped + tally.notStarted + session.items - tally.ended},
             {QStringLiteral("shard"), session.shard.isEmpty() ? QJsonValue() : QJsonValue(session.shard)},
             {QStringLiteral("seconds"), qRound(tally.seconds * 1000) / 1000.0},
         }));
     if (session.dryRun)
         return tally.ended == tally.succeeded ? 0 : 1;
-    if (tally.ended < session.items)
+    console.printMessage(QStringLiteral("yanzhou-cli: ") + summaryLine(tally));
+    // Rows removed while the job ran report no end at all.
+    const int leftOut = tally.stopped + tally.notStarted + (session.items - tally.ended);
+    if (leftOut > 0 && tally.stopped + tally.notStarted > 0)
         console.printMessage(QStringLiteral("yanzhou-cli: stopped; %1 of %2 %3")
-                                 .arg(session.items - tally.ended)
+                                 .arg(leftOut)
                                  .arg(session.items)
                                  .arg(session.leftOut));
     return tally.succeeded == session.items ? 0 : 1;

@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/job_session.h"
+#include "jobs/frame/start_checks.h"
 #include "jobs/merge/merge_job.h"
 #include "tool/path_helpers.h"
 
@@ -120,16 +121,18 @@ QString mergeHelpText() {
         "  --dry-run           print every ffmpeg command of every pair instead of running it\n"
         "  Every first part is joined with every second part, first parts outer: the new videos\n"
         "  are I_J_TITLE.FORMAT, I and J the parts' numbers (1 for a joined list) and TITLE the\n"
-        "  second part's file name without extension (the last one's for a joined list). A name\n"
-        "  that is taken (by a source or an existing file) gets \"_new\" appended; nothing is\n"
-        "  overwritten. Every part is re-encoded to H.264 once per run, in one common format\n"
+        "  second part's file name without extension (the last one's for a joined list). A file of\n"
+        "  that name from an earlier run is replaced, once the new video has been checked; a name\n"
+        "  that is a source's or another new video's of this run gets \"_new\" appended. Every part is "
+        "re-encoded to H.264 once per run, in one common format\n"
         "  (yuv420p, the first part's frame rate, a stereo 48 kHz track when any part has sound); a\n"
         "  second part of another frame size is scaled to its first part's.\n"
-        "  Output lines: STATUS<TAB>OUTPUT<TAB>FIRST+SECOND, where a joined list stands as its\n"
-        "  paths joined by \"+\". STATUS is 任务完成 (done) or names the failed step: 失败：转码\n"
+        "  Output lines: STATUS<TAB>OUTPUT<TAB>FIRST+SECOND<TAB>REASON, where a joined list stands\n"
+        "  as its paths joined by \"+\". STATUS is 任务完成 (done) or names the failed step: 失败：转码\n"
         "  (re-encoding a part), 失败：缩放 (scaling), 失败：连接 (joining), 失败：封装 (writing the\n"
-        "  output container); also 文件不存在 (no such file), 已停止 (cut off by a second\n"
-        "  Ctrl+C) or \"<ffmpeg path> 不存在\". A failed pair writes nothing; the others are made.\n"
+        "  output container); also 文件不存在 (no such file), 已停止 (cut off by a second Ctrl+C),\n"
+        "  未开始 (not reached after a stop) or \"<ffmpeg path> 不存在\". REASON as for convert.\n"
+        "  A failed pair writes nothing; the others are made.\n"
         "  Ctrl+C finishes the pair being made; a second Ctrl+C ends ffmpeg at once.\n"
         "  Work files live in v_temp1 and v_temp2 under the run directory and are removed at the end.\n");
 }
@@ -168,6 +171,9 @@ int runMerge(const QStringList &arguments) {
         }
         pairs = int(options.pairs.size());
     }
+
+    if (const QString problem = mergeStartProblem(options); !problem.isEmpty())
+        return startRefused(console, problem);
 
     MergeJob job;
     JobSession session;

@@ -144,6 +144,17 @@ void sweepFolder(const QString &folder) {
 
 } // namespace
 
+QString runTarget(const QString &wanted, const PathSet &taken) {
+    const QString ext = fileExtension(wanted);
+    QString stem = wanted.left(wanted.size() - ext.size());
+    QString target = wanted;
+    while (taken.contains(target) || QFileInfo(target).isDir()) {
+        stem += QStringLiteral("_new");
+        target = stem + ext;
+    }
+    return target;
+}
+
 QString temporaryOutput(const QString &target) {
     static std::atomic<int> counter{0};
     const QString ext = fileExtension(target);

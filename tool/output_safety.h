@@ -25,6 +25,12 @@ private:
 /// appended to its name (before the extension), as often as needed.
 QString uniqueTarget(const QString &wanted, const PathSet &taken);
 
+/// The target of one output of a run: `wanted`, or while that path is in `taken` (a source or
+/// another output of the run) or an existing folder, the same path with "_new" appended to its
+/// name (before the extension). A file left there by an earlier run is no reason for another
+/// name: the verified new output replaces it.
+QString runTarget(const QString &wanted, const PathSet &taken);
+
 /// A name in the target's folder, not yet in use, that keeps the target's extension (the tool
 /// picks the container from it) and starts with a dot, so that no folder scan lists it as a
 /// video: ".TITLE.part-HOST-PID-N.EXT". The host and the process id keep two machines writing

@@ -38,10 +38,16 @@ bool positiveInteger(const QString &text) {
     return readInteger(text, &v) && v > 0;
 }
 
-// A frame rate: a positive number or a ratio of two whole numbers ("30000/1001").
+// A frame rate from 1 to 240 frames per second: a number or a ratio of two whole numbers
+// ("30000/1001").
 bool frameRate(const QString &text) {
-    static const QRegularExpression ratio(QStringLiteral("^[1-9]\\d{0,8}/[1-9]\\d{0,8}$"));
-    return positiveDecimal(text) || ratio.match(text).hasMatch();
+    static const QRegularExpression ratio(QStringLiteral("^([1-9]\\d{0,8})/([1-9]\\d{0,8})$"));
+    double rate = 0;
+    if (const QRegularExpressionMatch m = ratio.match(text); m.hasMatch())
+        rate = m.captured(1).toDouble() / m.captured(2).toDouble();
+    else if (!readDecimal(text, &rate))
+        return false;
+    return rate >= 1 && rate <= 240;
 }
 
 // A sample aspect ratio: "16:9", "4/3" or a positive number.
@@ -50,15 +56,16 @@ bool aspectRatio(const QString &text) {
     return ratio.match(text).hasMatch();
 }
 
+// A frame side the encoders take: 2 to 16384 pixels, or one of the scaler's own conventions
+// (-1 and -2 keep the aspect ratio, 0 keeps the input size).
 bool sizeValue(const QString &text) {
-    // The scaler's own conventions: -1 and -2 keep the aspect ratio; 0 keeps the input size.
     long long v = 0;
-    return readInteger(text, &v) && v >= -2;
+    return readInteger(text, &v) && ((v >= -2 && v <= 0) || (v >= 2 && v <= 16384));
 }
 
 bool percentValue(const QString &text) {
     double p = 0;
-    return readPercent(text, &p) && p > 0 && p <= 100;
+    return readPercent(text, &p) && p >= 1 && p <= 100;
 }
 
 bool fontSizeUsable(const QString &text) {
@@ -91,13 +98,14 @@ QString clipValueProblem(const ClipOptions &o) {
     const QString whole = QCoreApplication::translate("yz::ClipChecks", "整数");
     const QString pixels = QCoreApplication::translate("yz::ClipChecks", "不小于0的整数");
     const QString positive = QCoreApplication::translate("yz::ClipChecks", "大于0的数字");
+    const QString side = QCoreApplication::translate("yz::ClipChecks", "2到16384之间的整数（或-1、-2、0）");
     const Rule rules[] = {
         {o.trimHead, QCoreApplication::translate("yz::ClipChecks", "片头减时"), o.headSeconds,
          nonNegativeDecimal, seconds},
         {o.trimTail, QCoreApplication::translate("yz::ClipChecks", "片尾减时"), o.tailSeconds,
          nonNegativeDecimal, seconds},
         {o.frameRate, QCoreApplication::translate("yz::ClipChecks", "帧速率"), o.fps, frameRate,
-         QCoreApplication::translate("yz::ClipChecks", "大于0的数字或分数")},
+         QCoreApplication::translate("yz::ClipChecks", "1到240之间的数字或分数")},
         {o.subtitle, QCoreApplication::translate("yz::ClipChecks", "字号"), o.fontSize, fontSizeUsable,
          QCoreApplication::translate("yz::ClipChecks", "不小于1的数字")},
         {o.subtitle, QCoreApplication::translate("yz::ClipChecks", "字幕阴影"), o.shadow,
@@ -118,8 +126,8 @@ QString clipValueProblem(const ClipOptions &o) {
          [](const QString &t) { return readInteger(t); }, whole},
         {o.watermark, QCoreApplication::translate("yz::ClipChecks", "图片水印的顶距"), o.watermarkY,
          [](const QString &t) { return readInteger(t); }, whole},
-        {o.resize, QCoreApplication::translate("yz::ClipChecks", "视频宽度"), o.width, sizeValue, whole},
-        {o.resize, QCoreApplication::translate("yz::ClipChecks", "视频高度"), o.height, sizeValue, whole},
+        {o.resize, QCoreApplication::translate("yz::ClipChecks", "视频宽度"), o.width, sizeValue, side},
+        {o.resize, QCoreApplication::translate("yz::ClipChecks", "视频高度"), o.height, sizeValue, side},
         {o.resize, QCoreApplication::translate("yz::ClipChecks", "视频比例"), o.ratio, aspectRatio,
          QCoreApplication::translate("yz::ClipChecks", "“16:9”这样的比例")},
         {o.blurBorder, QCoreApplication::translate("yz::ClipChecks", "虚化缩小比例"), o.blurPercent,

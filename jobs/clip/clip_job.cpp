@@ -5,6 +5,7 @@
 #include "jobs/clip/one_pass.h"
 #include "jobs/frame/finished_output.h"
 #include "lists/video_list.h"
+#include "tool/failure_reason.h"
 #include "tool/media_probe.h"
 #include "tool/path_helpers.h"
 #include "tool/run_directory.h"
@@ -169,8 +170,15 @@ bool ClipJob::step(int index, const ArgLine &line, const QString &output, bool v
         m_toolMissing = true;
     // A stream copy that starts without a key frame can end with the tool content and no
     // picture at all: a video that lost its frames is no result.
-    const bool ok =
-        result.succeeded() && outputWritten(output) && (!videoExpected || writtenFrames(text) != 0);
+    const bool written = result.succeeded() && !outputWriteFailed(text) && outputWritten(output);
+    const bool ok = written && (!videoExpected || writtenFrames(text) != 0);
+    m_stepReason.clear();
+    if (!ok) {
+        m_stepReason = runFailureReason(result, text);
+        if (m_stepReason.isEmpty() && result.succeeded())
+            m_stepReason =
+                written ? QStringLiteral("输出的视频没有画面") : QStringLiteral("ffmpeg 没有写出文件");
+    }
     if (collected)
         *collected = text;
     return ok;
@@ -205,13 +213,16 @@ void ClipJob::runItem(int index, int /*count*/) {
         }
     }
     // Another row's output or a video of the list is never replaced: such a target gets "_new".
-    const QString target = uniqueTarget(wanted, m_taken);
+    // A file an earlier run left under the name is replaced, once the new one has been verified.
+    const QString target = runTarget(wanted, m_taken);
     m_taken.insert(target);
     Q_EMIT itemStarted(index, row.source, target);
     if (!m_options.dryRun)
         postEnsureVisible(m_list, id);
 
-    const auto fail = [&](const QString &status) { failRow(row, status); };
+    const auto fail = [&](const QString &status, const QString &reason = QString()) {
+        failRow(row, status, reason);
+    };
     if (!m_problem.isEmpty()) {
         fail(failedStatus(m_problem));
         return;
@@ -234,7 +245,8 @@ void ClipJob::runItem(int index, int /*count*/) {
         // An empty or cut-off file, or anything else the tool cannot read as a video.
         const MediaFacts read = readToolDescription(remuxOutput);
         const bool notVideo = read.unreadable || (read.opened && !read.isVideo());
-        fail(!notVideo || m_toolMissing || abortRequested() ? failure(kRemuxing) : mediaStatus::NotVideo);
+        fail(!notVideo || m_toolMissing || abortRequested() ? failure(kRemuxing) : mediaStatus::NotVideo,
+             m_stepReason);
         return;
     }
     // A dry run reads the same description of the source without writing anything.
@@ -283,7 +295,7 @@ void ClipJob::runItem(int index, int /*count*/) {
         const ClipEditTexts texts = clipEditTexts(edit);
         setStatus(id, texts.before);
         if (!runEdit(row, static_cast<int>(edit))) {
-            fail(failure(texts.before));
+            fail(failure(texts.before), m_stepReason);
             return;
         }
         if (edit != ClipEdit::Trim && edit != ClipEdit::RemoveSound && edit != ClipEdit::MergeAudio)
@@ -313,7 +325,7 @@ void ClipJob::runItem(int index, int /*count*/) {
         run(m_program, saveLine(shortForm(row.current), fps, shortForm(partial), startCodes),
             monitor()->handler(), &saveOutput);
     if (!putInPlace(result, saveOutput, partial, row.hasVideo, target)) {
-        fail(failure(kSaving));
+        fail(failure(kSaving), m_stepReason);
         return;
     }
     setStatus(id, doneStatus());
@@ -321,17 +333,39 @@ void ClipJob::runItem(int index, int /*count*/) {
     finishItem(index, doneStatus(), target, row.source);
 }
 
-void ClipJob::failRow(const Row &row, const QString &status) {
+void ClipJob::failRow(const Row &row, const QString &status, const QString &reason) {
     setStatus(row.id, status);
     monitor()->setLastStatus(status);
-    finishItem(row.index, status, QString(), row.source);
+    finishItem(row.index, status, QString(), row.source, status == stoppedStatus() ? QString() : reason);
+}
+
+void ClipJob::reportNotStarted(int index) {
+    const quint64 id = m_ids.at(index);
+    const int listRow = m_list->indexOfId(id);
+    if (listRow < 0 || m_options.dryRun) // removed while the job ran; a dry run lists commands only
+        return;
+    setStatus(id, frameStatus::NotStarted);
+    finishItem(index, frameStatus::NotStarted, QString(), m_list->itemText(listRow, VideoList::PathColumn));
 }
 
 bool ClipJob::putInPlace(const ToolResult &result, const QString &output, const QString &partial, bool video,
                          const QString &target) {
-    const bool saved = result.succeeded() && outputWritten(partial) &&
-                       (!video || writtenFrames(output) != 0) &&
-                       !durationFromOutput(describe(partial)).isEmpty() && replaceFile(partial, target);
+    // Each check says why the output was refused.
+    bool saved = false;
+    m_stepReason.clear();
+    if (!result.succeeded() || outputWriteFailed(output) || !outputWritten(partial)) {
+        m_stepReason = runFailureReason(result, output);
+        if (m_stepReason.isEmpty() && result.succeeded())
+            m_stepReason = QStringLiteral("ffmpeg 没有写出文件");
+    } else if (video && writtenFrames(output) == 0) {
+        m_stepReason = QStringLiteral("输出的视频没有画面");
+    } else if (durationFromOutput(describe(partial)).isEmpty()) {
+        m_stepReason = QStringLiteral("保存的文件无法读取");
+    } else if (!replaceFile(partial, target)) {
+        m_stepReason = QStringLiteral("无法用新文件替换“%1”").arg(target);
+    } else {
+        saved = true;
+    }
     if (!saved) {
         removeFile(partial);
         if (result.end == ToolResult::End::Missing)
@@ -403,7 +437,7 @@ void ClipJob::runOnePass(Row &row, const QString &target) {
         result = run(m_program, onePassLine(o, pass, shortForm(partial)), progress, &output);
     }
     if (!putInPlace(result, output, partial, row.hasVideo, target)) {
-        failRow(row, failure(working));
+        failRow(row, failure(working), m_stepReason);
         return;
     }
     setStatus(row.id, doneStatus());

@@ -24,8 +24,9 @@ class VideoList;
 /// The options are taken once, at start, and hold for the whole run. Every run is examined:
 /// a row whose run failed stops there with "失败：" + the status text of that step, nothing is
 /// saved for it, and the next row goes on. ">任务完成<" means the output exists and the tool
-/// reads it. A target never replaces a source of the list nor another row's output; it is
-/// written under a temporary name and put in place only after that check.
+/// reads it. A target never replaces a source of the list nor another row's output (such a
+/// name gets "_new"); it is written under a temporary name and put in place only after that
+/// check, replacing a file an earlier run left there.
 class ClipJob final : public BatchJob {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ClipJob)
@@ -55,6 +56,7 @@ private:
 
     int beginRun() override;
     void runItem(int index, int count) override;
+    void reportNotStarted(int index) override;
     void endRun() override;
 
     /// Runs one line whose result is the file `output` (removed first, so that only this run
@@ -66,10 +68,10 @@ private:
     bool runEdit(Row &row, int edit);
     /// The row's chosen edits in one run of the tool, straight into the target.
     void runOnePass(Row &row, const QString &target);
-    void failRow(const Row &row, const QString &status);
+    void failRow(const Row &row, const QString &status, const QString &reason = QString());
     /// Puts a finished output in its target's place once verified: the run succeeded, the
     /// file is not empty, frames were written where a picture is expected and the tool reads
-    /// it back. Otherwise the unfinished file is removed.
+    /// it back. Otherwise the unfinished file is removed and m_stepReason says why.
     bool putInPlace(const ToolResult &result, const QString &output, const QString &partial, bool video,
                     const QString &target);
     /// The tool's description of a file, without its banner: short enough that no read of the
@@ -90,6 +92,7 @@ private:
     QString m_copiedFont; // the font file this run put into the tool's folder, removed at the end
     QString m_lastLength; // the last elapsed time the latest step reported: its output's length
     bool m_toolMissing = false;
+    QString m_stepReason; // why the last step failed, in the user's words; empty after a success
 };
 
 } // namespace yz

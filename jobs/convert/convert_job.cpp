@@ -4,6 +4,7 @@
 #include "jobs/convert/convert_plan.h"
 #include "jobs/frame/finished_output.h"
 #include "lists/video_list.h"
+#include "tool/failure_reason.h"
 #include "tool/media_probe.h"
 #include "tool/path_helpers.h"
 #include "tool/run_directory.h"
@@ -131,13 +132,16 @@ void ConvertJob::runItem(int index, int /*count*/) {
         if (report.status == status::IoError || report.status == status::NoSuchFile)
             failure = report.status;
     };
+    ToolResult result;
+    bool written = false;
     const auto attempt = [&](const ArgLine &line) {
         captured.clear();
         failure.clear();
-        const ToolResult result = run(program, line, handler, &captured);
+        result = run(program, line, handler, &captured);
         if (result.end == ToolResult::End::Missing)
             m_toolMissing = true;
-        const bool written = result.succeeded() && outputWritten(partial);
+        // ffmpeg before 7 exits with success when the disk fills while it closes the file.
+        written = result.succeeded() && !outputWriteFailed(captured) && outputWritten(partial);
         if (!written)
             removeFile(partial);
         return written;
@@ -182,10 +186,11 @@ void ConvertJob::runItem(int index, int /*count*/) {
             detail.streams += QStringLiteral("；容器放不下：") + plan.dropped.join(QStringLiteral("，"));
     } else {
         removeFile(partial);
+        detail.reason = runFailureReason(result, captured);
         if (m_toolMissing)
             status = status::missingTool(program);
         else if (abortRequested())
-            status = convertStatus::Stopped;
+            status = frameStatus::Stopped;
         else if (!failure.isEmpty())
             status = failure;
         else if (!QFileInfo::exists(source))
@@ -195,19 +200,31 @@ void ConvertJob::runItem(int index, int /*count*/) {
             detail.reason = plan.reason;
         } else
             status = convertStatus::Failed;
+        if (detail.reason.isEmpty() && status == convertStatus::Failed)
+            detail.reason = written ? QStringLiteral("无法用新文件替换“%1”").arg(target)
+                                    : QStringLiteral("ffmpeg 没有写出文件");
     }
     monitor()->setLastStatus(status);
     postStatus(m_list, id, status);
     if (ok && options.deleteSources) {
         // Only an output that holds every stream the container can take, as long as the
         // source's and shown the same way, stands in for the source.
-        const MediaFacts written = probe(target, program);
-        if (outputComplete(facts, written, options.format))
+        const MediaFacts made = probe(target, program);
+        if (outputComplete(facts, made, options.format))
             removeFile(source);
         else
             detail.reason = QStringLiteral("输出没有保留原视频的全部内容，原视频未删除");
     }
     finishItem(row, status, ok ? target : QString(), source, detail);
+}
+
+void ConvertJob::reportNotStarted(int index) {
+    const quint64 id = m_ids.at(index);
+    const int row = m_list->indexOfId(id);
+    if (row < 0 || m_options.dryRun) // removed while the job ran; a dry run lists commands only
+        return;
+    postStatus(m_list, id, frameStatus::NotStarted);
+    finishItem(row, frameStatus::NotStarted, QString(), m_list->itemText(row, VideoList::PathColumn));
 }
 
 MediaFacts ConvertJob::probe(const QString &path, const QString &program) {

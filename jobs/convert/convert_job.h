@@ -37,6 +37,7 @@ public:
 private:
     int beginRun() override;
     void runItem(int index, int count) override;
+    void reportNotStarted(int index) override;
 
     /// The streams of a file, from one probe run of this job.
     MediaFacts probe(const QString &path, const QString &program);

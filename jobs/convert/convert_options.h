@@ -12,8 +12,6 @@ namespace convertStatus {
 inline const QString Converting = QStringLiteral("正在转换");
 /// Any failure that the tool's output does not name (non-zero exit, crash, no output file).
 inline const QString Failed = QStringLiteral("转换失败");
-/// The item a forced stop cut off.
-inline const QString Stopped = QStringLiteral("已停止");
 } // namespace convertStatus
 
 /// The target formats, in the order of the page's format buttons.

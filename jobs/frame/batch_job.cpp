@@ -1,6 +1,7 @@
 #include "jobs/frame/batch_job.h"
 
 #include "lists/video_list.h"
+#include "tool/failure_reason.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -55,11 +56,16 @@ bool BatchJob::launch(int items) {
 
 void BatchJob::work() {
     const int count = beginRun();
-    for (int i = 0; i < count && !m_stopRequested; ++i) {
-        m_monitor.startItem(i + 1, count);
+    int next = 0;
+    for (; next < count && !m_stopRequested; ++next) {
+        m_monitor.startItem(next + 1, count);
         t_itemClock.start();
-        runItem(i, count);
+        runItem(next, count);
     }
+    // Every item gets an end, also those a stop left out.
+    t_itemClock.invalidate();
+    for (; next < count; ++next)
+        reportNotStarted(next);
     endRun();
     m_monitor.hide();
     setState(State::Idle);
@@ -95,11 +101,42 @@ void BatchJob::finishWorker() {
     wait();
 }
 
+void BatchJob::reportNotStarted(int index) {
+    finishItem(index, frameStatus::NotStarted, QString(), QString());
+}
+
 void BatchJob::finishItem(int item, const QString &status, const QString &output, const QString &source,
                           ItemDetail detail) {
     if (t_itemClock.isValid())
         detail.seconds = t_itemClock.elapsed() / 1000.0;
     Q_EMIT itemFinished(item, status, output, source, detail);
+}
+
+QString BatchJob::runFailureReason(const ToolResult &result, const QString &output) {
+    switch (result.end) {
+    case ToolResult::End::Missing:
+    case ToolResult::End::Killed:
+        return {};
+    case ToolResult::End::FailedToStart:
+        return QStringLiteral("ffmpeg 无法启动");
+    case ToolResult::End::Crashed: {
+        const QString reason = failureReason(output);
+        return reason.isEmpty() ? QStringLiteral("ffmpeg 异常退出") : reason;
+    }
+    case ToolResult::End::Exited:
+        break;
+    }
+    if (result.exitCode == 0)
+        return outputWriteFailed(output) ? failureReason(output) : QString();
+    const QString reason = failureReason(output);
+    return reason.isEmpty() ? QStringLiteral("ffmpeg 出错退出（退出码 %1）").arg(result.exitCode) : reason;
+}
+
+void BatchJob::finishItem(int item, const QString &status, const QString &output, const QString &source,
+                          const QString &reason) {
+    ItemDetail detail;
+    detail.reason = reason;
+    finishItem(item, status, output, source, detail);
 }
 
 ToolResult BatchJob::run(const QString &program, const ArgLine &args, const OutputHandler &handler,

@@ -15,6 +15,14 @@ namespace yz {
 
 class VideoList;
 
+/// Status texts the frame gives, the same in every job.
+namespace frameStatus {
+/// An item a forced stop cut off.
+inline const QString Stopped = QStringLiteral("已停止");
+/// An item a stop never reached.
+inline const QString NotStarted = QStringLiteral("未开始");
+} // namespace frameStatus
+
 /// What an item's end tells besides its status and output, for the row's tooltip, the
 /// command line's fields and machine-readable results.
 struct ItemDetail {
@@ -89,6 +97,10 @@ protected:
     /// On the worker: does item `index` (0-based) of `count`. The monitor's item counter
     /// has already moved to it.
     virtual void runItem(int index, int count) = 0;
+    /// On the worker, after a stop, for each item the stop never reached: says that it was not
+    /// started (frameStatus::NotStarted) in the job's own terms (its row, its source) through
+    /// finishItem. The default reports the item with no source.
+    virtual void reportNotStarted(int index);
     /// On the worker, after the last item or a stop: clean-up.
     virtual void endRun() {}
 
@@ -108,10 +120,18 @@ protected:
     /// The identities of the rows the list holds now, in order.
     static QList<quint64> rowIds(const VideoList *list);
 
+    /// Why a run failed, for ItemDetail::reason: what the tool's output names (failureReason),
+    /// or how the tool ended. Empty for a success, a stop and a missing tool (whose status
+    /// already says it).
+    static QString runFailureReason(const ToolResult &result, const QString &output);
+
     /// Emits itemFinished for `item`, with the seconds since the frame started the item this
     /// thread works on.
     void finishItem(int item, const QString &status, const QString &output, const QString &source,
                     ItemDetail detail = {});
+    /// The same with only a reason for the detail.
+    void finishItem(int item, const QString &status, const QString &output, const QString &source,
+                    const QString &reason);
 
     /// Joins the worker; every subclass destructor calls it, so that no item work runs on a
     /// half-destroyed object.

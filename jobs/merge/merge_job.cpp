@@ -1,6 +1,7 @@
 #include "jobs/merge/merge_job.h"
 
 #include "jobs/frame/finished_output.h"
+#include "tool/failure_reason.h"
 #include "tool/path_helpers.h"
 #include "tool/progress_monitor.h"
 #include "tool/run_directory.h"
@@ -159,8 +160,8 @@ int MergeJob::beginRun() {
         }
         ensureFolder(o.folder);
     }
-    if (abortRequested())
-        return 0;
+    // After a forced stop while the sources were described no pair starts; each is reported
+    // as not started.
     m_pairs = o.pairs;
     if (m_pairs.isEmpty()) {
         for (int pair = 0; pair < m_firstCount * m_secondCount; ++pair)
@@ -184,11 +185,18 @@ bool MergeJob::step(const ArgLine &line, const QString &output, QString *capture
     }
     // The join lines carry no "-y": an old file would make the tool ask.
     removeFile(output);
-    const ToolResult result = run(m_program, line, handler, captured);
+    QString printed;
+    const ToolResult result = run(m_program, line, handler, &printed);
+    if (captured)
+        *captured = printed;
     if (result.end == ToolResult::End::Missing)
         m_toolMissing = true;
-    if (result.succeeded() && outputWritten(output))
+    m_stepReason.clear();
+    if (result.succeeded() && !outputWriteFailed(printed) && outputWritten(output))
         return true;
+    m_stepReason = runFailureReason(result, printed);
+    if (m_stepReason.isEmpty() && result.succeeded())
+        m_stepReason = QStringLiteral("ffmpeg 没有写出文件");
     removeFile(output);
     return false;
 }
@@ -225,6 +233,7 @@ MergeJob::Piece MergeJob::normalise(const QString &source, const MediaInfo &info
         const MediaFacts read = readToolDescription(captured);
         const bool notVideo = read.unreadable || (read.opened && !read.isVideo());
         piece.failure = failureStatus(notVideo ? mediaStatus::NotVideo : mergeStatus::EncodeFailed, source);
+        piece.reason = m_stepReason;
         return piece;
     }
     piece.made = true;
@@ -241,6 +250,7 @@ MergeJob::Piece MergeJob::scale(const QString &work, int n, QSize size) {
     ++m_encodes;
     if (!step(scaleLine(work, n, size, m_format), piece.path)) {
         piece.failure = failureStatus(mergeStatus::ScaleFailed);
+        piece.reason = m_stepReason;
         return piece;
     }
     piece.made = true;
@@ -253,6 +263,7 @@ MergeJob::Piece MergeJob::joinList(const QString &work, const QStringList &parts
     const QString list = fileListPath(work);
     if (!m_options.dryRun && !writeListFile(list, fileListText(parts))) {
         piece.failure = failureStatus(mergeStatus::JoinFailed);
+        piece.reason = QStringLiteral("无法写入工作文件“%1”").arg(list);
         return piece;
     }
     const bool joined = step(joinListLine(work), piece.path);
@@ -260,6 +271,7 @@ MergeJob::Piece MergeJob::joinList(const QString &work, const QStringList &parts
         removeFile(list);
     if (!joined) {
         piece.failure = failureStatus(mergeStatus::JoinFailed);
+        piece.reason = m_stepReason;
         return piece;
     }
     piece.made = true;
@@ -288,6 +300,7 @@ void MergeJob::buildFirstPart(int i) {
         const Piece piece = normalise(sources.at(m - 1), m_firstInfo.at(m - 1), m_firstWork, m);
         if (!piece.made) {
             m_first.failure = piece.failure;
+            m_first.reason = piece.reason;
             break;
         }
         workFiles.append(piece.path);
@@ -299,6 +312,7 @@ void MergeJob::buildFirstPart(int i) {
         const Piece scaled = scale(m_firstWork, m, target);
         if (!scaled.made) {
             m_first.failure = scaled.failure;
+            m_first.reason = scaled.reason;
             break;
         }
         if (!m_options.dryRun)
@@ -383,6 +397,15 @@ QString MergeJob::describeSecond(int j) const {
     return m_options.joinSecond ? m_options.secondSources.join(u'+') : m_options.secondSources.at(j);
 }
 
+void MergeJob::reportNotStarted(int index) {
+    if (m_options.dryRun)
+        return;
+    const int pair = m_pairs.at(index);
+    const int i = pair / m_secondCount;
+    const int j = pair % m_secondCount;
+    finishItem(index, frameStatus::NotStarted, QString(), describeFirst(i) + u'+' + describeSecond(j));
+}
+
 std::optional<QString> MergeJob::finishedOutput(const QString &wanted, int i, int j) {
     // The joined length the parts promise; the tool prints each source's length to the
     // second, so every part may be up to a second off.
@@ -426,7 +449,7 @@ void MergeJob::runItem(int index, int /*count*/) {
             return;
         }
     }
-    const QString target = uniqueTarget(wanted, m_taken);
+    const QString target = runTarget(wanted, m_taken);
     m_taken.insert(target);
     Q_EMIT itemStarted(index, description, target);
     monitor()->setLastStatus(mergeStatus::Merging);
@@ -437,10 +460,10 @@ void MergeJob::runItem(int index, int /*count*/) {
         return;
     }
 
-    const auto finish = [&](const QString &status, const QString &output) {
+    const auto finish = [&](const QString &status, const QString &output, const QString &reason) {
         monitor()->setLastStatus(status);
         if (!dryRun)
-            finishItem(index, status, output, description);
+            finishItem(index, status, output, description, reason);
     };
 
     if (m_firstIndex != i)
@@ -448,10 +471,13 @@ void MergeJob::runItem(int index, int /*count*/) {
     const Piece second = m_first.made ? secondPart(j) : Piece();
     QString status;
     QString output;
+    QString reason;
     if (!m_first.made) {
         status = m_first.failure;
+        reason = m_first.reason;
     } else if (!second.made) {
         status = second.failure;
+        reason = second.reason;
     } else {
         const QString list = pairListPath(m_secondWork);
         // A name of its own: a source called "1", "2a" or "output" must not meet a work file.
@@ -465,8 +491,12 @@ void MergeJob::runItem(int index, int /*count*/) {
             if (!report.time.isEmpty())
                 joinedLength = report.time;
         };
-        if (!listWritten || !step(joinPairLine(m_secondWork, joined), joined, nullptr, lengthOf)) {
+        if (!listWritten) {
             status = failureStatus(mergeStatus::JoinFailed);
+            reason = QStringLiteral("无法写入工作文件“%1”").arg(list);
+        } else if (!step(joinPairLine(m_secondWork, joined), joined, nullptr, lengthOf)) {
+            status = failureStatus(mergeStatus::JoinFailed);
+            reason = m_stepReason;
         } else {
             if (!dryRun)
                 monitor()->setTotalDuration(joinedLength.isEmpty() ? probeDuration(joined, m_program)
@@ -477,12 +507,14 @@ void MergeJob::runItem(int index, int /*count*/) {
             const OutputHandler progress = [this](const ToolReport &report) {
                 monitor()->reportProgress(report);
             };
-            if (step(finalLine(joined, partial, m_options.format), partial, nullptr, progress) &&
-                (dryRun || replaceFile(partial, target))) {
+            const bool written =
+                step(finalLine(joined, partial, m_options.format), partial, nullptr, progress);
+            if (written && (dryRun || replaceFile(partial, target))) {
                 status = status::Done;
                 output = target;
             } else {
                 status = failureStatus(mergeStatus::FinalFailed);
+                reason = written ? QStringLiteral("无法用新文件替换“%1”").arg(target) : m_stepReason;
             }
             if (!dryRun)
                 removeFile(partial);
@@ -511,7 +543,9 @@ void MergeJob::runItem(int index, int /*count*/) {
         if (!firstNeeded && m_first.made)
             removeFile(m_first.path);
     }
-    finish(status, output);
+    if (status == mergeStatus::Stopped)
+        reason.clear();
+    finish(status, output, reason);
 }
 
 } // namespace yz

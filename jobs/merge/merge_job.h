@@ -27,8 +27,9 @@ namespace yz {
 ///
 /// Every tool run is checked: a pair whose step failed is reported with a status naming that
 /// step, writes nothing under its output name, and the run goes on with the next pair. The
-/// output is written under a temporary name and put in place only once verified; a name that
-/// is taken (a source, an existing file) gets "_new" instead of being overwritten. The work
+/// output is written under a temporary name and put in place only once verified, replacing a
+/// file an earlier run left under its name; a name that is a source's or another output's of
+/// the run gets "_new" instead. The work
 /// folders are removed at the end of every run, also after a stop.
 ///
 /// Items are pairs: itemStarted / itemFinished carry the pair's index (0-based, in the order
@@ -57,10 +58,12 @@ private:
         QString path;
         QSize size;
         QString failure;
+        QString reason; ///< why the failed step failed, in the user's words
     };
 
     int beginRun() override;
     void runItem(int index, int count) override;
+    void reportNotStarted(int index) override;
     void endRun() override;
 
     /// Runs one step into `output` (removed first), or in a dry run reports its line. Returns
@@ -111,6 +114,7 @@ private:
     QSet<QString> m_notVideos;
     PathSet m_taken;
     bool m_toolMissing = false;
+    QString m_stepReason; ///< why the last step failed; empty after a success
 
     int m_firstIndex = -1;
     Piece m_first;

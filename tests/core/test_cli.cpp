@@ -118,10 +118,11 @@ void TestCli::mixOfGoodAndBadInputs() {
                              missing, in + "/folder"},
                             run);
     QCOMPARE(r.exitCode, 1);
-    QCOMPARE(r.lines(), (QStringList{"任务完成\t" + out + "/good.mkv\t" + good, "不是视频文件\t-\t" + corrupt,
-                                     "文件不存在\t-\t" + missing,
-                                     "任务完成\t" + out + "/deep.mkv\t" + in + "/folder/sub/deep.mov",
-                                     "任务完成\t" + out + "/top.mkv\t" + in + "/folder/top.mp4"}));
+    QCOMPARE(r.lines(), (QStringList{"任务完成\t" + out + "/good.mkv\t" + good + "\t",
+                                     "不是视频文件\t-\t" + corrupt + "\t不是视频文件或文件已损坏",
+                                     "文件不存在\t-\t" + missing + "\t文件不存在",
+                                     "任务完成\t" + out + "/deep.mkv\t" + in + "/folder/sub/deep.mov\t",
+                                     "任务完成\t" + out + "/top.mkv\t" + in + "/folder/top.mp4\t"}));
     QCOMPARE(filesIn(out), (QStringList{"deep.mkv", "good.mkv", "top.mkv"}));
     QVERIFY(qAbs(mediaDuration(out + "/good.mkv") - 1.0) < 0.1);
     QVERIFY(!QFile::exists(good));
@@ -137,7 +138,7 @@ void TestCli::allGoodExitsZero() {
     const CliRun r = runCli({"convert", clip}, run);
     QCOMPARE(r.exitCode, 0);
     const QString target = run.path() + "/clip one_new.mp4";
-    QCOMPARE(r.lines(), QStringList{"任务完成\t" + target + "\t" + clip});
+    QCOMPARE(r.lines(), QStringList{"任务完成\t" + target + "\t" + clip + "\t"});
     QCOMPARE(streamKinds(target), (QStringList{"Video", "Audio"}));
 }
 
@@ -205,8 +206,10 @@ void TestCli::ctrlCFinishesTheCurrentVideo() {
     err += QString::fromUtf8(p.readAllStandardError());
 
     QCOMPARE(p.exitCode(), 1);
-    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()),
-             "任务完成\t" + out + "/c1.mp4\t" + clips[0] + "\n");
+    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), "任务完成\t" + out + "/c1.mp4\t" + clips[0] +
+                                                               "\t\n未开始\t-\t" + clips[1] +
+                                                               "\t\n未开始\t-\t" + clips[2] + "\t\n");
+    QVERIFY2(err.contains("完成 1 个，失败 0 个，已停止 0 个，未开始 2 个"), qPrintable(err));
     QVERIFY2(err.contains("stopping after the current video"), qPrintable(err));
     QVERIFY2(err.contains("2 of 3 videos not converted"), qPrintable(err));
     QCOMPARE(filesIn(out), QStringList{"c1.mp4"});
@@ -237,7 +240,7 @@ void TestCli::secondCtrlCEndsTheToolAtOnce() {
     QVERIFY(p.waitForFinished(10000));
 
     QCOMPARE(p.exitCode(), 1);
-    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), "已停止\t-\t" + clip + "\n");
+    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), "已停止\t-\t" + clip + "\t\n");
     QCOMPARE(filesIn(out), QStringList{"clip.mp4"});
     QFile earlier(out + "/clip.mp4");
     QVERIFY(earlier.open(QIODevice::ReadOnly));

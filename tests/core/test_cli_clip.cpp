@@ -152,7 +152,7 @@ void TestCliClip::everyEdit() {
     const QString output =
         out + QStringLiteral("/") + QFileInfo(source).completeBaseName() + QStringLiteral(".mp4");
     QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
-    QCOMPARE(r.lines(), QStringList{QStringLiteral(">任务完成<\t%1\t%2").arg(output, source)});
+    QCOMPARE(r.lines(), QStringList{QStringLiteral(">任务完成<\t%1\t%2\t").arg(output, source)});
     QCOMPARE(streamKinds(output).join(u','), streams);
     QCOMPARE(frameSize(output), size);
     const double seconds = mediaDuration(output);
@@ -194,18 +194,26 @@ void TestCliClip::subtitleIsDrawn() {
 void TestCliClip::failingEdit_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("status");
-    QTest::newRow("watermark not there")
-        << QStringList{"--hflip", "--watermark", media("missing.png")} << "失败：添加图片水印";
+    QTest::addColumn<QString>("reason");
+    // A missing watermark is refused before any run (see the failure table); a logo box
+    // outside the frame is known only to the tool.
+    QTest::newRow("logo box outside the frame")
+        << QStringList{"--delogo", "1000,1000,10,10"} << "失败：正在去水印"
+        << "ffmpeg：Logo area is outside of the frame";
 }
 
 void TestCliClip::failingEdit() {
     QFETCH(QStringList, args);
     QFETCH(QString, status);
+    QFETCH(QString, reason);
     RunDir run;
     const QString out = run.path() + QStringLiteral("/out");
     const CliRun r = runClip(args + QStringList{QStringLiteral("--into"), out, m_clip}, run);
     QCOMPARE(r.exitCode, 1);
-    QCOMPARE(r.lines(), QStringList{status + QStringLiteral("\t-\t") + m_clip});
+    QCOMPARE(r.lines().size(), 1);
+    QVERIFY2(r.lines().constFirst().startsWith(status + QStringLiteral("\t-\t") + m_clip + u'\t'),
+             qPrintable(r.out));
+    QCOMPARE(r.lines().constFirst().section(u'\t', 3), reason);
     QCOMPARE(filesIn(out), QStringList());
     QVERIFY(!QFileInfo::exists(run.path() + QStringLiteral("/v_tempx")));
 }
@@ -261,8 +269,10 @@ void TestCliClip::fromSettingsWithOverrides() {
 void TestCliClip::usageErrors_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("message");
-    QTest::newRow("fps no number") << QStringList{"--fps", "25 -y /tmp/x"} << "帧速率必须是大于0的数字或分数";
-    QTest::newRow("width with an option") << QStringList{"--resize", "1280 -y,720"} << "视频宽度必须是整数";
+    QTest::newRow("fps no number") << QStringList{"--fps", "25 -y /tmp/x"}
+                                   << "帧速率必须是1到240之间的数字或分数";
+    QTest::newRow("width with an option")
+        << QStringList{"--resize", "1280 -y,720"} << "视频宽度必须是2到16384之间的整数";
     QTest::newRow("two rotations") << QStringList{"--rotate-cw", "--rotate-ccw"} << "exclude each other";
     QTest::newRow("empty subtitle") << QStringList{"--subtitle", ""} << "请先输入字幕文字！";
     QTest::newRow("style without subtitle") << QStringList{"--font-size", "20"} << "give --subtitle TEXT too";

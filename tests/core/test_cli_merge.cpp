@@ -87,10 +87,10 @@ void TestCliMerge::foldersAndFiles() {
     QCOMPARE(r.exitCode, 0);
     const QString a1 = firsts + "/a1.mp4";
     const QString a2 = firsts + "/a2.mkv";
-    QCOMPARE(r.lines(), (QStringList{"任务完成\t" + out + "/1_1_b 1.mkv\t" + a1 + "+" + b1,
-                                     "任务完成\t" + out + "/1_2_it's b2.mkv\t" + a1 + "+" + b2,
-                                     "任务完成\t" + out + "/2_1_b 1.mkv\t" + a2 + "+" + b1,
-                                     "任务完成\t" + out + "/2_2_it's b2.mkv\t" + a2 + "+" + b2}));
+    QCOMPARE(r.lines(), (QStringList{"任务完成\t" + out + "/1_1_b 1.mkv\t" + a1 + "+" + b1 + "\t",
+                                     "任务完成\t" + out + "/1_2_it's b2.mkv\t" + a1 + "+" + b2 + "\t",
+                                     "任务完成\t" + out + "/2_1_b 1.mkv\t" + a2 + "+" + b1 + "\t",
+                                     "任务完成\t" + out + "/2_2_it's b2.mkv\t" + a2 + "+" + b2 + "\t"}));
     QCOMPARE(filesIn(out), (QStringList{"1_1_b 1.mkv", "1_2_it's b2.mkv", "2_1_b 1.mkv", "2_2_it's b2.mkv"}));
     QVERIFY(qAbs(mediaDuration(out + "/2_2_it's b2.mkv") - 1.0) < 0.2);
     QVERIFY(workFoldersGone(run));
@@ -107,8 +107,8 @@ void TestCliMerge::failingSourceExitsOne() {
     const QString out = run.path() + "/out";
     const CliRun r = runMerge({"--into", out, "--first", a, "--second", bad, good}, run);
     QCOMPARE(r.exitCode, 1);
-    QCOMPARE(r.lines(), (QStringList{"失败：转码\t-\t" + a + "+" + bad,
-                                     "任务完成\t" + out + "/1_2_good.mp4\t" + a + "+" + good}));
+    QCOMPARE(r.lines(), (QStringList{"失败：转码\t-\t" + a + "+" + bad + "\t不是视频文件或文件已损坏",
+                                     "任务完成\t" + out + "/1_2_good.mp4\t" + a + "+" + good + "\t"}));
     QCOMPARE(filesIn(out), QStringList{"1_2_good.mp4"});
 }
 
@@ -193,7 +193,8 @@ void TestCliMerge::ctrlCFinishesThePair() {
     err += QString::fromUtf8(p.readAllStandardError());
     QCOMPARE(p.exitCode(), 1);
     QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()),
-             "任务完成\t" + out + "/1_1_b1.mp4\t" + clips[0] + "+" + clips[1] + "\n");
+             "任务完成\t" + out + "/1_1_b1.mp4\t" + clips[0] + "+" + clips[1] + "\t\n未开始\t-\t" + clips[0] +
+                 "+" + clips[2] + "\t\n未开始\t-\t" + clips[0] + "+" + clips[3] + "\t\n");
     QVERIFY2(err.contains("stopping after the current pair"), qPrintable(err));
     QVERIFY2(err.contains("2 of 3 videos not made"), qPrintable(err));
     QCOMPARE(filesIn(out), QStringList{"1_1_b1.mp4"});
@@ -221,7 +222,7 @@ void TestCliMerge::secondCtrlCEndsTheTool() {
     ctrlC(p);
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitCode(), 1);
-    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), "已停止\t-\t" + a + "+" + b + "\n");
+    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), "已停止\t-\t" + a + "+" + b + "\t\n");
     QCOMPARE(filesIn(out), QStringList());
     QVERIFY(workFoldersGone(run));
 }

@@ -248,7 +248,7 @@ void TestClipJob::valuesThatAreNoNumbersStopEveryRow() {
     options.frameRate = true;
     options.fps = QStringLiteral("25 -y /tmp/x");
     const Outcome o = runJob(job, list, options);
-    const QString status = QStringLiteral("失败：帧速率必须是大于0的数字或分数，现在是“25 -y /tmp/x”。");
+    const QString status = QStringLiteral("失败：帧速率必须是1到240之间的数字或分数，现在是“25 -y /tmp/x”。");
     QCOMPARE(o.finished, (QStringList{status, status}));
     QCOMPARE(o.statuses.at(1), QStringList{status});
     QCOMPARE(filesIn(options.folder), QStringList());
@@ -316,7 +316,8 @@ void TestClipJob::fontBesideTheTool() {
     QCOMPARE(filesIn(parentFolder(toolPath())).size(), alreadyThere ? 2 : 1);
 }
 
-// A stop asked during row 2 of 3 lets row 2 finish; row 3 keeps its status; the work folder goes.
+// A stop asked during row 2 of 3 lets row 2 finish; row 3 is marked as not started; the work
+// folder goes.
 void TestClipJob::stopDuringSecondRow() {
     RunDir run;
     VideoList list(ListKind::Clip);
@@ -334,9 +335,9 @@ void TestClipJob::stopDuringSecondRow() {
     options.folder = run.path() + QStringLiteral("/out");
     options.hflip = true;
     const Outcome o = runJob(job, list, options);
-    QCOMPARE(o.finished, (QStringList{kDone, kDone}));
+    QCOMPARE(o.finished, (QStringList{kDone, kDone, frameStatus::NotStarted}));
     QCOMPARE(list.itemText(1, list.statusColumn()), kDone);
-    QCOMPARE(list.itemText(2, list.statusColumn()), QStringLiteral("earlier"));
+    QCOMPARE(list.itemText(2, list.statusColumn()), frameStatus::NotStarted);
     QCOMPARE(filesIn(options.folder), (QStringList{"clip.mp4", "clip_new.mp4"}));
     QVERIFY(!QFileInfo::exists(ClipJob::workFolderPath()));
 }
@@ -364,7 +365,7 @@ void TestClipJob::abortRemovesUnfinishedOutput() {
     });
     poll.start(20);
     const Outcome o = runJob(job, list, options);
-    QCOMPARE(o.finished, QStringList{ClipJob::stoppedStatus()});
+    QCOMPARE(o.finished, (QStringList{ClipJob::stoppedStatus(), frameStatus::NotStarted}));
     QCOMPARE(filesIn(options.folder), QStringList());
     QVERIFY(!QFileInfo::exists(ClipJob::workFolderPath()));
 }

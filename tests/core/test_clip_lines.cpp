@@ -412,17 +412,45 @@ void TestClipLines::startChecks_data() {
     o.resize = true;
     o.width = QStringLiteral("1280 -y /some/file");
     QTest::newRow("width with arguments")
-        << o << "视频宽度必须是整数，现在是“1280 -y /some/file”。" << false << "35";
+        << o << "视频宽度必须是2到16384之间的整数（或-1、-2、0），现在是“1280 -y /some/file”。" << false
+        << "35";
+    // Sizes the encoders take, and the scaler's own keep-the-ratio values.
+    for (const char *width : {"2", "16384", "-1", "-2", "0"}) {
+        o.width = QString::fromLatin1(width);
+        QTest::addRow("width %s", width) << o << "" << false << "35";
+    }
+    for (const char *width : {"99999", "1", "16385", "-3"}) {
+        o.width = QString::fromLatin1(width);
+        QTest::addRow("width %s", width)
+            << o
+            << QStringLiteral("视频宽度必须是2到16384之间的整数（或-1、-2、0），现在是“%1”。").arg(o.width)
+            << false << "35";
+    }
     o = ClipOptions();
     o.frameRate = true;
     o.fps = QStringLiteral("30000/1001");
     QTest::newRow("rational rate") << o << "" << false << "35";
     o.fps = QStringLiteral("abc");
-    QTest::newRow("rate") << o << "帧速率必须是大于0的数字或分数，现在是“abc”。" << false << "35";
+    QTest::newRow("rate") << o << "帧速率必须是1到240之间的数字或分数，现在是“abc”。" << false << "35";
+    for (const char *fps : {"1", "240", "24000/1001"}) {
+        o.fps = QString::fromLatin1(fps);
+        QTest::addRow("rate %s", fps) << o << "" << false << "35";
+    }
+    for (const char *fps : {"0.5", "241", "1000/1", "1/2"}) {
+        o.fps = QString::fromLatin1(fps);
+        QTest::addRow("rate %s", fps)
+            << o << QStringLiteral("帧速率必须是1到240之间的数字或分数，现在是“%1”。").arg(o.fps) << false
+            << "35";
+    }
     o = ClipOptions();
     o.blurBorder = true;
     o.blurPercent = QStringLiteral("0%");
     QTest::newRow("percent 0") << o << "虚化缩小比例必须是1到100之间的百分数，现在是“0%”。" << false << "35";
+    o.blurPercent = QStringLiteral("0.5%");
+    QTest::newRow("percent 0.5") << o << "虚化缩小比例必须是1到100之间的百分数，现在是“0.5%”。" << false
+                                 << "35";
+    o.blurPercent = QStringLiteral("1");
+    QTest::newRow("percent 1") << o << "" << false << "35";
     o = ClipOptions();
     o.delogo = true;
     o.delogoX = QStringLiteral(" 12 ");

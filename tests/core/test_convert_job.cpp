@@ -405,8 +405,8 @@ void TestConvertJob::stopIsPerJob() {
     QCoreApplication::processEvents(); // deliver B's posted status writes
 
     QVERIFY(bStartedOk);
-    QCOMPARE(resultsA.size(), 1);
-    QCOMPARE(statuses(listA), (QStringList{status::Done, QString(), QString()}));
+    QCOMPARE(resultsA.size(), 3);
+    QCOMPARE(statuses(listA), (QStringList{status::Done, frameStatus::NotStarted, frameStatus::NotStarted}));
     QCOMPARE(statuses(listB), (QStringList{status::Done, status::Done, status::Done}));
 }
 
@@ -473,7 +473,7 @@ void TestConvertJob::abortRemovesUnfinishedOutputOnly() {
     job.wait();
     QCoreApplication::processEvents();
 
-    QCOMPARE(statuses(list), (QStringList{convertStatus::Stopped, QString()}));
+    QCOMPARE(statuses(list), (QStringList{frameStatus::Stopped, frameStatus::NotStarted}));
     QCOMPARE(filesIn(run.path() + "/out"), QStringList{"clip.mp4"});
     QFile e(run.path() + "/out/clip.mp4");
     QVERIFY(e.open(QIODevice::ReadOnly));

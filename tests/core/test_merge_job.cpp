@@ -302,8 +302,8 @@ void TestMergeJob::failingSources() {
     QCOMPARE(filesIn(o.folder), (QStringList{"1_1_good.mp4", "2_1_good.mp4"}));
 }
 
-// An output name that is taken, by an earlier output or a source, gets "_new"; neither is
-// touched.
+// A source's name gets "_new" and the source is not touched; an earlier run's output under
+// the name is replaced by the verified new one.
 void TestMergeJob::takenNamesGetNew() {
     RunDir run;
     MergeOptions o;
@@ -321,13 +321,11 @@ void TestMergeJob::takenNamesGetNew() {
 
     MergeJob job;
     const QList<PairResult> results = runJob(job, o);
-    QCOMPARE(names(results), (QStringList{"1_1_b_new.mp4", "1_2_c_new.mp4"}));
+    QCOMPARE(names(results), (QStringList{"1_1_b.mp4", "1_2_c_new.mp4"}));
     QCOMPARE(statuses(results), QStringList(2, status::Done));
-    QFile f(earlier);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), QByteArray("earlier output"));
+    QVERIFY(mediaDuration(earlier) > 0.9);
     QCOMPARE(mediaDuration(o.firstSources[0]), sourceLength);
-    QCOMPARE(filesIn(o.folder), (QStringList{"1_1_b.mp4", "1_1_b_new.mp4", "1_2_c.mp4", "1_2_c_new.mp4"}));
+    QCOMPARE(filesIn(o.folder), (QStringList{"1_1_b.mp4", "1_2_c.mp4", "1_2_c_new.mp4"}));
 }
 
 // A stop asked during a pair lets that pair finish; no further pair starts, and the work
@@ -349,8 +347,11 @@ void TestMergeJob::stopFinishesThePair() {
         },
         Qt::DirectConnection);
     const QList<PairResult> results = runJob(job, o);
-    QCOMPARE(names(results), (QStringList{"1_1_b1.mp4", "1_2_b2.mp4"}));
-    QCOMPARE(statuses(results), QStringList(2, status::Done));
+    // The pairs the stop never reached are reported as not started.
+    QCOMPARE(names(results), (QStringList{"1_1_b1.mp4", "1_2_b2.mp4", "", ""}));
+    QCOMPARE(statuses(results),
+             (QStringList{status::Done, status::Done, frameStatus::NotStarted, frameStatus::NotStarted}));
+    QCOMPARE(results[3].parts, o.firstSources[1] + "+" + o.secondSources[1]);
     QCOMPARE(filesIn(o.folder), (QStringList{"1_1_b1.mp4", "1_2_b2.mp4"}));
     QVERIFY(qAbs(mediaDuration(o.folder + "/1_2_b2.mp4") - 1.0) < 0.2);
     QVERIFY(workFoldersGone());
@@ -383,8 +384,9 @@ void TestMergeJob::abortLeavesNothing() {
     job.abortNow();
     QTRY_VERIFY_WITH_TIMEOUT(job.state() == BatchJob::State::Idle, 20000);
     job.wait();
-    QTRY_COMPARE(results.size(), 1);
+    QTRY_COMPARE(results.size(), 2);
     QCOMPARE(results[0].status, mergeStatus::Stopped);
+    QCOMPARE(results[1].status, frameStatus::NotStarted);
     QCOMPARE(results[0].output, QString());
     QCOMPARE(filesIn(o.folder), QStringList());
     QVERIFY(workFoldersGone());

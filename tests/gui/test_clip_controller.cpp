@@ -70,6 +70,7 @@ private Q_SLOTS:
     void startChecks_data();
     void startChecks();
     void noFontYetOrNone();
+    void missingWatermarkIsSaidAtTheStart();
     void runThroughThePage();
     void stopWhileRunning();
 
@@ -126,6 +127,20 @@ void TestClipController::startChecks() {
     if (text.isEmpty() && checks.contains(16))
         QTRY_VERIFY(p.edit(6)->hasFocus());
     QVERIFY(!QFileInfo::exists(p.run.path() + QStringLiteral("/out/any.mp4")));
+}
+
+// A watermark file that is not there is named at the click; no run starts.
+void TestClipController::missingWatermarkIsSaidAtTheStart() {
+    Page p;
+    p.list.appendVideo(m_media.filePath(QStringLiteral("any.mp4")));
+    const QString missing = m_media.filePath(QStringLiteral("gone.png"));
+    p.box(18)->setChecked(true);
+    p.edit(8)->setText(missing);
+    p.panel->refreshClipOptions();
+    QTest::mouseClick(p.button(), Qt::LeftButton);
+    QCOMPARE(p.messages, QStringList{QStringLiteral("友情提示：|水印图片“%1”不存在。").arg(missing)});
+    QCOMPARE(p.controller->job()->state(), BatchJob::State::Idle);
+    QCOMPARE(p.button()->text(), QStringLiteral("开始剪辑"));
 }
 
 // While the font list is being read the start waits for it; an empty list says so plainly.
@@ -188,7 +203,7 @@ void TestClipController::stopWhileRunning() {
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
     QTRY_COMPARE(p.button()->text(), QStringLiteral("开始剪辑"));
     QTRY_COMPARE(p.status(0), QStringLiteral(">任务完成<"));
-    QCOMPARE(p.status(1), QString());
+    QTRY_COMPARE(p.status(1), frameStatus::NotStarted);
     QVERIFY(p.button()->isEnabled());
     QVERIFY(!QFileInfo::exists(ClipJob::workFolderPath()));
 }

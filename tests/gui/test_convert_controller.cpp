@@ -180,8 +180,8 @@ void TestConvertController::stopCaptions() {
     QVERIFY(page.waitIdle());
     QVERIFY(page.shows("开始转换", page.startIcon, true));
     QCOMPARE(page.status(0), status::Done);
-    QCOMPARE(page.status(1), QString());
-    QCOMPARE(page.status(2), QString());
+    QTRY_COMPARE(page.status(1), frameStatus::NotStarted);
+    QCOMPARE(page.status(2), frameStatus::NotStarted);
 }
 
 // "保存在原视频相同位置" writes "a" and leaves "保存位置" alone; with no format button of the
