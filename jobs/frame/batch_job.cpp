@@ -119,6 +119,8 @@ QString BatchJob::runFailureReason(const ToolResult &result, const QString &outp
         return {};
     case ToolResult::End::FailedToStart:
         return QStringLiteral("ffmpeg 无法启动");
+    case ToolResult::End::Stalled:
+        return QStringLiteral("ffmpeg 长时间没有输出，已被结束");
     case ToolResult::End::Crashed: {
         const QString reason = failureReason(output);
         return reason.isEmpty() ? QStringLiteral("ffmpeg 异常退出") : reason;
