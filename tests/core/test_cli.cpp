@@ -119,7 +119,7 @@ void TestCli::mixOfGoodAndBadInputs() {
                             run);
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.lines(), (QStringList{"任务完成\t" + out + "/good.mkv\t" + good + "\t",
-                                     "不是视频文件\t-\t" + corrupt + "\t不是视频文件或文件已损坏",
+                                     "不是视频文件\t-\t" + corrupt + "\t无法读取：文件为空、不完整或不是媒体文件",
                                      "文件不存在\t-\t" + missing + "\t文件不存在",
                                      "任务完成\t" + out + "/deep.mkv\t" + in + "/folder/sub/deep.mov\t",
                                      "任务完成\t" + out + "/top.mkv\t" + in + "/folder/top.mp4\t"}));

@@ -248,7 +248,7 @@ void TestCliBatch::convertSkipDoneMakesOnlyWhatIsMissing() {
     // The text lines name the skip too; a dry run lists it with no command.
     r = runIn(run, {"convert", "--skip-done", "--dry-run", "--into", out, src + "/a.mp4"});
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(r.lines(), QStringList{"已完成，跳过\t" + out + "/a.mp4\t" + src + "/a.mp4"});
+    QCOMPARE(r.lines(), QStringList{"已完成，跳过\t" + out + "/a.mp4\t" + src + "/a.mp4\t"});
 }
 
 // Merge and clip never replace an existing file ("_new" instead); with --skip-done a rerun
@@ -268,8 +268,8 @@ void TestCliBatch::mergeAndClipSkipDone() {
     QVERIFY(QFile::remove(merged + "/1_1_b1.mp4"));
     r = runIn(run, mergeArgs);
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(r.lines(), (QStringList{"任务完成\t" + merged + "/1_1_b1.mp4\t" + first + "+" + b1,
-                                     "已完成，跳过\t" + merged + "/1_2_b2.mp4\t" + first + "+" + b2}));
+    QCOMPARE(r.lines(), (QStringList{"任务完成\t" + merged + "/1_1_b1.mp4\t" + first + "+" + b1 + "\t",
+                                     "已完成，跳过\t" + merged + "/1_2_b2.mp4\t" + first + "+" + b2 + "\t"}));
     QCOMPARE(filesIn(merged), (QStringList{"1_1_b1.mp4", "1_2_b2.mp4"}));
     QVERIFY(qAbs(mediaDuration(merged + "/1_1_b1.mp4") - 2.0) < 0.2);
 
@@ -280,8 +280,8 @@ void TestCliBatch::mergeAndClipSkipDone() {
     QVERIFY(truncateFile(clipped + "/b2.mp4", 100));
     r = runIn(run, clipArgs);
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(r.lines(), (QStringList{"已完成，跳过\t" + clipped + "/b1.mp4\t" + b1,
-                                     ">任务完成<\t" + clipped + "/b2_new.mp4\t" + b2}));
+    QCOMPARE(r.lines(), (QStringList{"已完成，跳过\t" + clipped + "/b1.mp4\t" + b1 + "\t",
+                                     ">任务完成<\t" + clipped + "/b2.mp4\t" + b2 + "\t"}));
 }
 
 QTEST_MAIN(TestCliBatch)

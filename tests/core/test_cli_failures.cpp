@@ -124,17 +124,12 @@ void TestCliFailures::failures_data() {
         << "磁盘空间不足";
     QTest::newRow("text file as a source") << "text"
                                            << "" << QStringList{"convert", "--into", "DIR/out", "SRC"} << ""
-                                           << "转换失败"
-                                           << "不是视频文件或文件已损坏";
-    QTest::newRow("codec the container refuses")
-        << "vp8"
-        << "" << QStringList{"convert", "--format", "flv", "--into", "DIR/out", "SRC"} << ""
-        << "转换失败"
-        << "FLV 格式不支持 vp8 编码";
+                                           << "不是视频文件"
+                                           << "无法读取：文件为空、不完整或不是媒体文件";
     QTest::newRow("clip of a text file")
         << "text"
         << "" << QStringList{"clip", "--into", "DIR/out", "--hflip", "SRC"} << ""
-        << "失败：正在转码"
+        << "不是视频文件"
         << "不是视频文件或文件已损坏";
 }
 

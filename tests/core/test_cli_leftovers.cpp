@@ -190,10 +190,10 @@ void TestCliLeftovers::sourcesThatAreNoFiles() {
 
     const CliRun r = runCli(jobArgs(job, out, {good, fifo}), run, 60000);
     QCOMPARE(r.exitCode, 1);
-    QVERIFY2(r.lines().contains("不是视频文件\t-\t" + (job == "merge" ? good + "+" + fifo : fifo)),
+    QVERIFY2(r.out.contains("不是视频文件\t-\t" + (job == "merge" ? good + "+" + fifo : fifo) + "\t"),
              qPrintable(r.out));
     if (job != "merge")
-        QVERIFY2(r.out.contains("\t" + good + "\n"), qPrintable(r.out));
+        QVERIFY2(r.out.contains("\t" + good + "\t"), qPrintable(r.out));
     QCOMPARE(leftovers(run.path(), out), QStringList());
 
     const QString folder = run.path() + "/x.mp4";
@@ -250,7 +250,7 @@ void TestCliLeftovers::oddNames() {
                                  : runCliWithRawArg(args, "clips/" + escaped, run);
         QCOMPARE(r.lines().size(), 1);
         const QStringList fields = r.lines().first().split(u'\t');
-        QCOMPARE(fields.size(), 3);
+        QCOMPARE(fields.size(), 4);
         QCOMPARE(fields.at(0), status);
         QCOMPARE(fields.at(2), job == "merge" ? first + "+" + shown : shown);
         if (status != "文件名过长") {
@@ -310,7 +310,7 @@ void TestCliLeftovers::outputFolderInsideTheScannedFolder() {
     const CliRun second = runCli(args, run);
     QCOMPARE(second.exitCode, 0);
     QCOMPARE(second.lines().size(), 1);
-    QVERIFY2(second.lines().first().endsWith("\t" + clips + "/a.mp4"), qPrintable(second.out));
+    QVERIFY2(second.lines().first().endsWith("\t" + clips + "/a.mp4\t"), qPrintable(second.out));
 }
 
 QTEST_GUILESS_MAIN(TestCliLeftovers)

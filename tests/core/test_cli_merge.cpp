@@ -107,7 +107,7 @@ void TestCliMerge::failingSourceExitsOne() {
     const QString out = run.path() + "/out";
     const CliRun r = runMerge({"--into", out, "--first", a, "--second", bad, good}, run);
     QCOMPARE(r.exitCode, 1);
-    QCOMPARE(r.lines(), (QStringList{"失败：转码\t-\t" + a + "+" + bad + "\t不是视频文件或文件已损坏",
+    QCOMPARE(r.lines(), (QStringList{"不是视频文件\t-\t" + a + "+" + bad + "\t不是视频文件或文件已损坏",
                                      "任务完成\t" + out + "/1_2_good.mp4\t" + a + "+" + good + "\t"}));
     QCOMPARE(filesIn(out), QStringList{"1_2_good.mp4"});
 }

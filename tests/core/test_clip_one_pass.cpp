@@ -168,7 +168,7 @@ void TestClipOnePass::sameAsTheChain() {
     QVERIFY2(one.exitCode == 0, qPrintable(one.out + one.err));
     const QString a = chainFolder + QStringLiteral("/clip.mp4");
     const QString b = oneFolder + QStringLiteral("/clip.mp4");
-    QCOMPARE(one.lines(), QStringList{QStringLiteral(">任务完成<\t%1\t%2").arg(b, m_clip)});
+    QCOMPARE(one.lines(), QStringList{QStringLiteral(">任务完成<\t%1\t%2\t").arg(b, m_clip)});
 
     const int framesA = videoFrames(a);
     const int framesB = videoFrames(b);

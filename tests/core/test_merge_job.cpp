@@ -6,6 +6,7 @@
 #include "support/test_support.h"
 #include "tool/media_probe.h"
 #include "tool/run_directory.h"
+#include "tool/stream_probe.h"
 #include "tool/work_folder.h"
 
 #include <QDir>
@@ -284,8 +285,8 @@ void TestMergeJob::failingSources() {
 
     MergeJob job;
     const QList<PairResult> results = runJob(job, o);
-    QCOMPARE(statuses(results), (QStringList{status::Done, mergeStatus::EncodeFailed, status::NoSuchFile,
-                                             status::Done, mergeStatus::EncodeFailed, status::NoSuchFile}));
+    QCOMPARE(statuses(results), (QStringList{status::Done, mediaStatus::NotVideo, status::NoSuchFile,
+                                             status::Done, mediaStatus::NotVideo, status::NoSuchFile}));
     QCOMPARE(results[1].output, QString());
     QCOMPARE(results[1].parts, o.firstSources[0] + '+' + o.secondSources[1]);
     QCOMPARE(filesIn(o.folder), (QStringList{"1_1_good.mp4", "2_1_good.mp4"}));
@@ -297,7 +298,7 @@ void TestMergeJob::failingSources() {
     o.firstSources = {run.path() + "/a1.mp4", o.secondSources[1]};
     o.secondSources = {o.secondSources[0]};
     const QList<PairResult> joined = runJob(job, o);
-    QCOMPARE(statuses(joined), QStringList{mergeStatus::EncodeFailed});
+    QCOMPARE(statuses(joined), QStringList{mediaStatus::NotVideo});
     QCOMPARE(joined[0].output, QString());
     QCOMPARE(filesIn(o.folder), (QStringList{"1_1_good.mp4", "2_1_good.mp4"}));
 }
@@ -410,7 +411,8 @@ void TestMergeJob::dryRunTouchesNothing() {
     QVERIFY(runJob(job, o).isEmpty());
     // a, b1 (same size: no scale), join, final; b2, its scaling, join, final.
     QCOMPARE(lines.size(), 8);
-    QVERIFY(lines[0].startsWith(" -i \"" + o.firstSources[0] + "\" -vcodec h264 "));
+    QVERIFY2(lines[0].startsWith(" -i \"" + o.firstSources[0] + "\" -vf "), qPrintable(lines[0]));
+    QVERIFY2(lines[0].contains(" -vcodec h264 "), qPrintable(lines[0]));
     QVERIFY(lines[5].contains("-vf scale=160:120,setsar=1:1"));
     QVERIFY(lines[7].endsWith("-vcodec copy -y \"" + o.folder + "/1_2_b2.mp4\""));
     QVERIFY(!QFileInfo::exists(o.folder));
