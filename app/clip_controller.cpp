@@ -19,8 +19,7 @@ namespace yz {
 ClipController::ClipController(ClipPage *page, ClipOptionsPanel *panel, VideoList *list, QObject *parent)
     : QObject(parent), m_page(page), m_panel(panel), m_list(list), m_job(new ClipJob(list, this)) {
     m_button = new JobButton(
-        page->startButton, m_job, {QStringLiteral("开始剪辑"), QStringLiteral("停止剪辑")},
-        [this] { return startFromPage(); }, this);
+        page->startButton, m_job, {tr("开始剪辑"), tr("停止剪辑")}, [this] { return startFromPage(); }, this);
     m_summary = new RunSummary(m_job, tr("剪辑视频"), list, this);
     m_showMessage = [page](const QString &title, const QString &text) {
         QMessageBox::information(page->window(), title, text, QMessageBox::Ok);
@@ -46,14 +45,14 @@ bool ClipController::startFromPage() {
     if (options.subtitle && !options.subtitleText.isEmpty() && options.fontFile.isEmpty() &&
         !m_panel->fontListFilled()) {
         // The font list is read at start-up; an empty one is not yet "no fonts".
-        m_showMessage(QStringLiteral("友情提示："), QStringLiteral("字体列表还在读取中，请稍候再开始剪辑！"));
+        m_showMessage(tr("友情提示："), tr("字体列表还在读取中，请稍候再开始剪辑！"));
         return false;
     }
     const ClipStartCheck check = checkClipStart(options);
     if (check.fontSizeReset)
         m_panel->fontSizeCombo()->setCurrentText(options.fontSize);
     if (!check.passed()) {
-        m_showMessage(QStringLiteral("友情提示："), check.message);
+        m_showMessage(tr("友情提示："), check.message);
         if (check.focus == ClipStartCheck::Focus::SubtitleText)
             m_panel->subtitleTextEdit()->setFocus();
         return false;

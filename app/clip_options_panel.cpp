@@ -37,28 +37,28 @@ ClipOptionsPanel::ClipOptionsPanel(VideoList *clipList, QAbstractButton *startBu
     };
 
     // The edits in the order they run; each check box is followed by the inputs it enables.
-    QCheckBox *trimHead = addCheck(QStringLiteral("x4"), QStringLiteral("片头减时："));
+    QCheckBox *trimHead = addCheck(QStringLiteral("x4"), tr("片头减时："));
     enables(trimHead, {addEdit(QStringLiteral("y4"), 48)});
-    QCheckBox *trimTail = addCheck(QStringLiteral("x5"), QStringLiteral("片尾减时："));
+    QCheckBox *trimTail = addCheck(QStringLiteral("x5"), tr("片尾减时："));
     enables(trimTail, {addEdit(QStringLiteral("y5"), 48)});
-    QCheckBox *frameRate = addCheck(QStringLiteral("x20"), QStringLiteral("帧速率："));
+    QCheckBox *frameRate = addCheck(QStringLiteral("x20"), tr("帧速率："));
     enables(frameRate, {addEdit(QStringLiteral("y12"), 48)});
-    addCheck(QStringLiteral("x14"), QStringLiteral("视频锐化(某种程度上提高清晰度)"));
-    addCheck(QStringLiteral("x15"), QStringLiteral("视频去色"));
-    addCheck(QStringLiteral("x10"), QStringLiteral("去除视频声音"));
-    addCheck(QStringLiteral("x11"), QStringLiteral("添加闪烁光晕效果"));
-    addCheck(QStringLiteral("x6"), QStringLiteral("视频画面水平翻转"));
-    addCheck(QStringLiteral("x7"), QStringLiteral("视频画面垂直翻转"));
-    QCheckBox *rotateCw = addCheck(QStringLiteral("x8"), QStringLiteral("视频画面顺时针旋转90度"));
-    QCheckBox *rotateCcw = addCheck(QStringLiteral("x9"), QStringLiteral("视频画面逆时针旋转90度"));
-    addCheck(QStringLiteral("x12"), QStringLiteral("添加视频渐入效果"));
-    addCheck(QStringLiteral("x13"), QStringLiteral("添加视频色彩变幻效果"));
-    addCheck(QStringLiteral("x19"), QStringLiteral("添加光晕效果"));
+    addCheck(QStringLiteral("x14"), tr("视频锐化(某种程度上提高清晰度)"));
+    addCheck(QStringLiteral("x15"), tr("视频去色"));
+    addCheck(QStringLiteral("x10"), tr("去除视频声音"));
+    addCheck(QStringLiteral("x11"), tr("添加闪烁光晕效果"));
+    addCheck(QStringLiteral("x6"), tr("视频画面水平翻转"));
+    addCheck(QStringLiteral("x7"), tr("视频画面垂直翻转"));
+    QCheckBox *rotateCw = addCheck(QStringLiteral("x8"), tr("视频画面顺时针旋转90度"));
+    QCheckBox *rotateCcw = addCheck(QStringLiteral("x9"), tr("视频画面逆时针旋转90度"));
+    addCheck(QStringLiteral("x12"), tr("添加视频渐入效果"));
+    addCheck(QStringLiteral("x13"), tr("添加视频色彩变幻效果"));
+    addCheck(QStringLiteral("x19"), tr("添加光晕效果"));
 
-    QCheckBox *subtitle = addCheck(QStringLiteral("x16"), QStringLiteral("添加滚动字幕："));
+    QCheckBox *subtitle = addCheck(QStringLiteral("x16"), tr("添加滚动字幕："));
     m_subtitleText = addEdit(QStringLiteral("y6"), 0);
-    m_subtitleText->setPlaceholderText(QStringLiteral("输入要滚动显示的字幕文字"));
-    m_reverseButton = addButton(QStringLiteral("超级按钮40"), QStringLiteral("文字颠倒"));
+    m_subtitleText->setPlaceholderText(tr("输入要滚动显示的字幕文字"));
+    m_reverseButton = addButton(QStringLiteral("超级按钮40"), tr("文字颠倒"));
     m_font = addCombo(kFontKey, 0);
     m_font->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_font->setMinimumContentsLength(26); // a face and its file title, e.g. 文泉驿微米黑(wqy-microhei)
@@ -71,61 +71,68 @@ ClipOptionsPanel::ClipOptionsPanel(VideoList *clipList, QAbstractButton *startBu
     QComboBox *shadow = addCombo(QStringLiteral("z4"), 56);
     QLineEdit *bottom = addEdit(QStringLiteral("y11"), 48);
     QComboBox *speed = addCombo(QStringLiteral("z5"), 56);
-    addCaption(kFontKey, QStringLiteral("字体："));
-    addCaption(QStringLiteral("z2"), QStringLiteral("字号："));
-    addCaption(QStringLiteral("ys"), QStringLiteral("颜色："));
-    addCaption(QStringLiteral("z3"), QStringLiteral("方向："));
-    addCaption(QStringLiteral("z4"), QStringLiteral("阴影："));
-    addCaption(QStringLiteral("y11"), QStringLiteral("底距："));
-    addCaption(QStringLiteral("z5"), QStringLiteral("速度："));
+    addCaption(kFontKey, tr("字体："));
+    addCaption(QStringLiteral("z2"), tr("字号："));
+    addCaption(QStringLiteral("ys"), tr("颜色："));
+    addCaption(QStringLiteral("z3"), tr("方向："));
+    addCaption(QStringLiteral("z4"), tr("阴影："));
+    addCaption(QStringLiteral("y11"), tr("底距："));
+    addCaption(QStringLiteral("z5"), tr("速度："));
     enables(subtitle, {m_subtitleText, m_reverseButton, m_font, m_fontSize, m_colour, direction, shadow,
                        bottom, speed});
     m_fontNotice = new QLabel(this);
     m_fontNotice->setObjectName(QStringLiteral("fontNotice"));
     m_fontNotice->setStyleSheet(QStringLiteral("color: #c0392b;"));
-    m_fontNotice->setText(QStringLiteral("正在读取系统字体…"));
+    m_fontNotice->setText(tr("正在读取系统字体…"));
 
-    QCheckBox *mergeAudio = addCheck(QStringLiteral("x17"), QStringLiteral("合并音频文件："));
+    QCheckBox *mergeAudio = addCheck(QStringLiteral("x17"), tr("合并音频文件："));
     QLineEdit *audioPath = addEdit(QStringLiteral("y7"), 0);
-    m_audioButton = addButton(QStringLiteral("超级按钮38"), QStringLiteral("选择音频文件"));
+    m_audioButton = addButton(QStringLiteral("超级按钮38"), tr("选择音频文件"));
     enables(mergeAudio, {audioPath, m_audioButton});
 
-    QCheckBox *watermark = addCheck(QStringLiteral("x18"), QStringLiteral("添加图片水印："));
+    QCheckBox *watermark = addCheck(QStringLiteral("x18"), tr("添加图片水印："));
     QLineEdit *watermarkPath = addEdit(QStringLiteral("y8"), 0);
-    m_watermarkButton = addButton(QStringLiteral("超级按钮39"), QStringLiteral("选择水印图片"));
+    m_watermarkButton = addButton(QStringLiteral("超级按钮39"), tr("选择水印图片"));
     QLineEdit *watermarkX = addEdit(QStringLiteral("y9"), 48);
     QLineEdit *watermarkY = addEdit(QStringLiteral("y10"), 48);
-    addCaption(QStringLiteral("y9"), QStringLiteral("左距："));
-    addCaption(QStringLiteral("y10"), QStringLiteral("上距："));
+    addCaption(QStringLiteral("y9"), tr("左距："));
+    addCaption(QStringLiteral("y10"), tr("顶距："));
     enables(watermark, {watermarkPath, m_watermarkButton, watermarkX, watermarkY});
 
-    QCheckBox *delogo = addCheck(QStringLiteral("x21"), QStringLiteral("去除视频水印，左距："));
+    QCheckBox *delogo = addCheck(QStringLiteral("x21"), tr("去除视频水印，左距："));
     QLineEdit *delogoX = addEdit(QStringLiteral("y13"), 48);
     QLineEdit *delogoY = addEdit(QStringLiteral("y14"), 48);
     QLineEdit *delogoWidth = addEdit(QStringLiteral("y15"), 48);
     QLineEdit *delogoHeight = addEdit(QStringLiteral("y16"), 48);
-    addCaption(QStringLiteral("y14"), QStringLiteral("上距："));
-    addCaption(QStringLiteral("y15"), QStringLiteral("宽度："));
-    addCaption(QStringLiteral("y16"), QStringLiteral("高度："));
+    addCaption(QStringLiteral("y14"), tr("顶距："));
+    addCaption(QStringLiteral("y15"), tr("宽度："));
+    addCaption(QStringLiteral("y16"), tr("高度："));
     enables(delogo, {delogoX, delogoY, delogoWidth, delogoHeight});
 
-    QCheckBox *resize = addCheck(QStringLiteral("x22"), QStringLiteral("修改视频尺寸，宽度："));
+    QCheckBox *resize = addCheck(QStringLiteral("x22"), tr("修改视频尺寸，宽度："));
     QLineEdit *width = addEdit(QStringLiteral("y17"), 56);
     QLineEdit *height = addEdit(QStringLiteral("y18"), 56);
     QComboBox *ratio = addCombo(QStringLiteral("z6"), 64);
-    addCaption(QStringLiteral("y18"), QStringLiteral("高度："));
-    addCaption(QStringLiteral("z6"), QStringLiteral("比例："));
+    addCaption(QStringLiteral("y18"), tr(" × 高度："));
+    addCaption(QStringLiteral("z6"), tr("比例："));
     enables(resize, {width, height, ratio});
 
-    QCheckBox *blur = addCheck(QStringLiteral("x23"), QStringLiteral("虚化边框背景，将原视频缩小到："));
+    QCheckBox *blur = addCheck(QStringLiteral("x23"), tr("虚化边框背景，将原视频缩小到："));
     enables(blur, {addCombo(QStringLiteral("z8"), 70)});
 
-    QCheckBox *topBottom = addCheck(QStringLiteral("x24"), QStringLiteral("添加上下图片水印："));
+    QCheckBox *topBottom = addCheck(QStringLiteral("x24"), tr("添加上下图片水印："));
     QLineEdit *topImage = addEdit(QStringLiteral("y25"), 0);
-    m_topButton = addButton(QStringLiteral("超级按钮52"), QStringLiteral("选择上图"));
+    m_topButton = addButton(QStringLiteral("超级按钮52"), tr("选择上图"));
     QLineEdit *bottomImage = addEdit(QStringLiteral("y26"), 0);
-    m_bottomButton = addButton(QStringLiteral("超级按钮53"), QStringLiteral("选择下图"));
+    m_bottomButton = addButton(QStringLiteral("超级按钮53"), tr("选择下图"));
     enables(topBottom, {topImage, m_topButton, m_bottomButton, bottomImage});
+
+    // How the edits run, not an edit: it alone does not enable the start.
+    QCheckBox *onePass =
+        checkBox(findClipSetting(QStringLiteral("x25"))->formName(), tr("一次完成全部剪辑"), this);
+    onePass->setToolTip(tr("所选的全部剪辑在一次转码中完成，速度快、画质损失少"));
+    m_controls.insert(QStringLiteral("x25"), onePass);
+    connect(onePass, &QCheckBox::clicked, this, &ClipOptionsPanel::refreshClipOptions);
 
     // Every control starts at its default, as on a first start without a settings file.
     for (const ClipSetting &setting : clipSettings()) {
@@ -148,14 +155,13 @@ ClipOptionsPanel::ClipOptionsPanel(VideoList *clipList, QAbstractButton *startBu
 
     connect(m_reverseButton, &QPushButton::clicked, this, &ClipOptionsPanel::reverseSubtitle);
     connect(m_audioButton, &QPushButton::clicked, this,
-            [this, audioPath] { chooseFile(audioPath, Dialog::Audio, QStringLiteral("选择音频文件")); });
-    connect(m_watermarkButton, &QPushButton::clicked, this, [this, watermarkPath] {
-        chooseFile(watermarkPath, Dialog::Image, QStringLiteral("选择水印图片"));
-    });
+            [this, audioPath] { chooseFile(audioPath, Dialog::Audio, tr("选择音频文件")); });
+    connect(m_watermarkButton, &QPushButton::clicked, this,
+            [this, watermarkPath] { chooseFile(watermarkPath, Dialog::Image, tr("选择水印图片")); });
     connect(m_topButton, &QPushButton::clicked, this,
-            [this, topImage] { chooseFile(topImage, Dialog::Image, QStringLiteral("选择上图")); });
+            [this, topImage] { chooseFile(topImage, Dialog::Image, tr("选择上图")); });
     connect(m_bottomButton, &QPushButton::clicked, this,
-            [this, bottomImage] { chooseFile(bottomImage, Dialog::Image, QStringLiteral("选择下图")); });
+            [this, bottomImage] { chooseFile(bottomImage, Dialog::Image, tr("选择下图")); });
 
     buildLayout();
     refreshClipOptionsWithoutSaving();
@@ -254,8 +260,8 @@ void ClipOptionsPanel::buildLayout() {
     const auto k = [](const char *key) { return QVariant(QString::fromLatin1(key)); };
     const QVariant gap(18);
 
-    row({k("x4"), k("y4"), unit(QStringLiteral("秒")), gap, k("x5"), k("y5"), unit(QStringLiteral("秒")), gap,
-         k("x20"), k("y12"), gap, k("x14"), gap, k("x15"), gap, k("x10")});
+    row({k("x4"), k("y4"), unit(tr("秒")), gap, k("x5"), k("y5"), unit(tr("秒")), gap, k("x20"), k("y12"),
+         unit(tr("帧/秒")), gap, k("x14"), gap, k("x15"), gap, k("x10")});
     row({k("x11"), gap, k("x6"), gap, k("x7"), gap, k("x8"), gap, k("x9"), gap, k("x12")});
     row({k("x13"), gap, k("x19"), gap, k("x23"), k("z8")});
     row({k("x16"), k("y6"), w(m_reverseButton), w(m_fontNotice)});
@@ -266,6 +272,7 @@ void ClipOptionsPanel::buildLayout() {
     row({k("x18"), k("y8"), w(m_watermarkButton), k("y9"), k("y10"), gap, k("x22"), k("y17"), k("y18"),
          k("z6")});
     row({k("x24"), k("y25"), w(m_topButton), k("y26"), w(m_bottomButton)});
+    row({k("x25")});
     rows->addStretch(1);
 }
 
@@ -379,7 +386,7 @@ void ClipOptionsPanel::fillFontList(std::function<QList<FontEntry>()> source) {
         return;
     if (!source)
         source = [] { return listFonts(); };
-    m_fontNotice->setText(QStringLiteral("正在读取系统字体…"));
+    m_fontNotice->setText(tr("正在读取系统字体…"));
     m_fontNotice->show();
     m_fontReader = std::thread([this, source = std::move(source)] {
         const QList<FontEntry> fonts = source();
@@ -405,7 +412,7 @@ void ClipOptionsPanel::setFontList(const QList<FontEntry> &fonts) {
     if (!fonts.isEmpty()) {
         m_fontNotice->hide();
     } else {
-        m_fontNotice->setText(QStringLiteral("系统中没有找到字体，无法添加滚动字幕"));
+        m_fontNotice->setText(tr("系统中没有找到字体，无法添加滚动字幕"));
         m_fontNotice->show();
     }
 }

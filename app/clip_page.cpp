@@ -16,18 +16,17 @@ ClipPage::ClipPage(VideoList *videoList, QWidget *parent) : QWidget(parent) {
     layout->setContentsMargins(8, 6, 8, 8);
     layout->setSpacing(6);
 
-    listBox = stepBox(QStringLiteral("clipListBox"), QStringLiteral("第一步：添加原视频"), this);
+    listBox = stepBox(QStringLiteral("clipListBox"), tr("第一步：添加原视频"), this);
     auto *listLayout = new QVBoxLayout(listBox);
-    list = buildListControls(videoList,
-                             {QStringLiteral("超级列表框4"), QStringLiteral("超级按钮29"),
-                              QStringLiteral("超级按钮30"), QStringLiteral("超级按钮33"),
-                              QStringLiteral("超级按钮34"), QStringLiteral("超级按钮31"),
-                              QStringLiteral("超级按钮32"), QStringLiteral("透明标签35"),
-                              QStringLiteral("删除已选择的原视频地址")},
-                             listBox, listLayout);
+    list = buildListControls(
+        videoList,
+        {QStringLiteral("超级列表框4"), QStringLiteral("超级按钮29"), QStringLiteral("超级按钮30"),
+         QStringLiteral("超级按钮33"), QStringLiteral("超级按钮34"), QStringLiteral("超级按钮31"),
+         QStringLiteral("超级按钮32"), QStringLiteral("透明标签35"), tr("删除已选择的原视频地址")},
+        listBox, listLayout);
     layout->addWidget(listBox, 1);
 
-    optionsArea = stepBox(QStringLiteral("clipOptionsArea"), QStringLiteral("第二步：设置新视频选项"), this);
+    optionsArea = stepBox(QStringLiteral("clipOptionsArea"), tr("第二步：设置新视频选项"), this);
     // Tall enough for all eight rows of options at the window's first size.
     optionsArea->setMinimumHeight(270);
     layout->addWidget(optionsArea, 1);
@@ -40,10 +39,10 @@ ClipPage::ClipPage(VideoList *videoList, QWidget *parent) : QWidget(parent) {
     formatRadios = containers.formats.radios;
     settingsRow->addWidget(formatBox);
 
-    outputBox = stepBox(QStringLiteral("clipOutputBox"), QStringLiteral("第四步：设置新视频保存位置"), this);
+    outputBox = stepBox(QStringLiteral("clipOutputBox"), tr("第四步：设置新视频保存位置"), this);
     auto *outputLayout = new QHBoxLayout(outputBox);
     outputRow = new OutputRow(
-        QString::fromUtf8(SettingsSection), QStringLiteral("新视频保存位置"),
+        QString::fromUtf8(SettingsSection), tr("新视频保存位置"),
         {QStringLiteral("编辑框3"), QStringLiteral("超级按钮35"), QStringLiteral("超级按钮36")}, outputBox);
     folderEdit = outputRow->folderEdit;
     browseButton = outputRow->browseButton;
@@ -51,7 +50,7 @@ ClipPage::ClipPage(VideoList *videoList, QWidget *parent) : QWidget(parent) {
     outputLayout->addWidget(outputRow);
     settingsRow->addWidget(outputBox, 1);
 
-    startButton = yz::startButton(QStringLiteral("超级按钮37"), QStringLiteral("开始剪辑"), this);
+    startButton = yz::startButton(QStringLiteral("超级按钮37"), tr("开始剪辑"), this);
     startButton->setEnabled(false);
     settingsRow->addWidget(startButton, 0, Qt::AlignBottom);
     layout->addLayout(settingsRow);

@@ -9,9 +9,9 @@ namespace yz {
 ColourButton::ColourButton(quint32 value, QWidget *parent) : QPushButton(parent) {
     setIconSize(QSize(36, 14));
     setAutoDefault(false);
-    setToolTip(QStringLiteral("选择字幕颜色"));
+    setToolTip(tr("选择字幕颜色"));
     m_picker = [](QWidget *owner, const QColor &initial) -> std::optional<QColor> {
-        const QColor chosen = QColorDialog::getColor(initial, owner, QStringLiteral("选择颜色"));
+        const QColor chosen = QColorDialog::getColor(initial, owner, tr("选择颜色"));
         if (!chosen.isValid())
             return std::nullopt;
         return chosen;

@@ -16,8 +16,7 @@ namespace yz {
 ConvertController::ConvertController(const ConvertPageControls &controls, QObject *parent)
     : QObject(parent), m_controls(controls), m_job(new ConvertJob(controls.list, this)),
       m_button(new JobButton(
-          controls.startButton, m_job, {QStringLiteral("开始转换"), QStringLiteral("停止转换")},
-          [this] { return start(); }, this)),
+          controls.startButton, m_job, {tr("开始转换"), tr("停止转换")}, [this] { return start(); }, this)),
       m_summary(new RunSummary(m_job, tr("视频转换"), controls.list, this)) {
     m_button->setIcons(controls.startIcon, controls.stopIcon);
 }

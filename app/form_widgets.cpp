@@ -7,6 +7,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -62,7 +63,8 @@ FormatRadios formatRadios(int firstNumber, const QStringList &captions, const QS
 
 ContainerStep containerStep(const QString &boxName, int firstNumber, QWidget *parent) {
     ContainerStep step;
-    step.box = stepBox(boxName, QStringLiteral("第三步：选择新视频格式"), parent);
+    step.box =
+        stepBox(boxName, QCoreApplication::translate("yz::FormWidgets", "第三步：选择新视频格式"), parent);
     auto *layout = new QHBoxLayout(step.box);
     layout->setSpacing(16);
     step.formats = formatRadios(firstNumber,

@@ -17,14 +17,14 @@ InitWindow::InitWindow(const QString &toolPath, QWidget *parent)
     : QDialog(parent), m_toolPath(toolPath), m_timer(new QTimer(this)),
       m_watcher(new QFileSystemWatcher(this)) {
     setObjectName(QStringLiteral("InitWindow"));
-    setWindowTitle(QStringLiteral("正在初始化程序"));
+    setWindowTitle(tr("正在初始化程序"));
     setFixedSize(645, 250);
     setModal(true);
 
     auto *picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("图片框1"));
     picture->setPixmap(initPicture(96));
-    auto *text = new QLabel(QStringLiteral("首次使用，正在初始化程序，请稍等……"), this);
+    auto *text = new QLabel(tr("首次使用，正在初始化程序，请稍等……"), this);
     text->setObjectName(QStringLiteral("标签1"));
     text->setWordWrap(true);
     text->setStyleSheet(QStringLiteral("font-size: 14pt; color: #25303d;"));

@@ -8,6 +8,7 @@
 #include "tool/settings_keys.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
@@ -116,11 +117,13 @@ ListCommands::~ListCommands() {
 }
 
 QString ListCommands::fileDialogTitle(ListKind kind) {
-    return listKindFacts(kind).fileDialogTitle;
+    return QCoreApplication::translate("yz::ListKind",
+                                       listKindFacts(kind).fileDialogTitle.toUtf8().constData());
 }
 
 QString ListCommands::folderDialogTitle(ListKind kind) {
-    return listKindFacts(kind).folderDialogTitle;
+    return QCoreApplication::translate("yz::ListKind",
+                                       listKindFacts(kind).folderDialogTitle.toUtf8().constData());
 }
 
 QString ListCommands::settingsKey(ListKind kind) {
@@ -128,7 +131,7 @@ QString ListCommands::settingsKey(ListKind kind) {
 }
 
 QString ListCommands::fileFilter() {
-    return QStringLiteral("视频文件 (*.mp4 *.wmv *.flv *.ts *.mov *.mkv *.avi);;所有格式 (*)");
+    return tr("视频文件 (*.mp4 *.wmv *.flv *.ts *.mov *.mkv *.avi);;所有格式 (*)");
 }
 
 void ListCommands::setEnabled(QAbstractButton *button, bool enabled) {

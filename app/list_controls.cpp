@@ -4,6 +4,7 @@
 #include "app/video_list_view.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -21,7 +22,7 @@ QPushButton *button(const QString &name, const QString &caption, QWidget *parent
 } // namespace
 
 QString countText(int count) {
-    return QStringLiteral("共 %1 个视频").arg(count);
+    return QCoreApplication::translate("yz::ListControls", "共 %1 个视频").arg(count);
 }
 
 ListControls buildListControls(VideoList *list, const ListFormNames &names, QWidget *parent,
@@ -33,12 +34,14 @@ ListControls buildListControls(VideoList *list, const ListFormNames &names, QWid
     c.view->setMinimumHeight(90);
     layout->addWidget(c.view, 1);
 
-    c.addFiles = button(names.addFiles, QStringLiteral("添加视频"), parent);
-    c.addFolder = button(names.addFolder, QStringLiteral("添加视频文件夹"), parent);
-    c.selectAll = button(names.selectAll, QStringLiteral("全选"), parent);
-    c.invertSelection = button(names.invertSelection, QStringLiteral("反选"), parent);
+    c.addFiles = button(names.addFiles, QCoreApplication::translate("yz::ListControls", "添加视频"), parent);
+    c.addFolder =
+        button(names.addFolder, QCoreApplication::translate("yz::ListControls", "添加视频文件夹"), parent);
+    c.selectAll = button(names.selectAll, QCoreApplication::translate("yz::ListControls", "全选"), parent);
+    c.invertSelection =
+        button(names.invertSelection, QCoreApplication::translate("yz::ListControls", "反选"), parent);
     c.removeSelected = button(names.removeSelected, names.removeCaption, parent);
-    c.clear = button(names.clear, QStringLiteral("清空表格"), parent);
+    c.clear = button(names.clear, QCoreApplication::translate("yz::ListControls", "清空表格"), parent);
 
     c.buttonRow = new QHBoxLayout;
     c.buttonRow->setSpacing(6);

@@ -30,6 +30,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -51,8 +52,14 @@ namespace yz {
 
 namespace {
 
-const QString kTitle = QStringLiteral("砚舟视频剪辑工具");
-const QString kNoticeTitle = QStringLiteral("友情提示：");
+// Read when used, so that they follow the translator installed at start.
+QString title() {
+    return QCoreApplication::translate("yz::MainWindow", "砚舟视频剪辑工具");
+}
+
+QString noticeTitle() {
+    return QCoreApplication::translate("yz::MainWindow", "友情提示：");
+}
 
 QString homepageUrl() {
     return readSetting(settingKeys::homepage());
@@ -68,7 +75,7 @@ MainWindow::MainWindow(QWidget *parent)
     // The settings file's folder comes first: everything below may read or write settings.
     ensureFolder(parentFolder(settingsPath()));
 
-    setWindowTitle(kTitle);
+    setWindowTitle(title());
     setWindowIcon(appIcon());
 
     auto *central = new QWidget(this);
@@ -83,9 +90,9 @@ MainWindow::MainWindow(QWidget *parent)
     m_convertPage = new ConvertPage(m_convertList);
     m_mergePage = new MergePage(m_mergeFirstList, m_mergeSecondList);
     m_clipPage = new ClipPage(m_clipList);
-    m_pages->addTab(m_convertPage, QStringLiteral("视频转换"));
-    m_pages->addTab(m_mergePage, QStringLiteral("合并视频"));
-    m_pages->addTab(m_clipPage, QStringLiteral("剪辑视频"));
+    m_pages->addTab(m_convertPage, tr("视频转换"));
+    m_pages->addTab(m_mergePage, tr("合并视频"));
+    m_pages->addTab(m_clipPage, tr("剪辑视频"));
     layout->addWidget(m_pages, 1);
     setCentralWidget(central);
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int index) {
@@ -107,7 +114,7 @@ MainWindow::MainWindow(QWidget *parent)
     fitMinimumSize();
 
     m_closeQuestion = [this] {
-        return QMessageBox::question(this, kNoticeTitle, closeQuestionText(),
+        return QMessageBox::question(this, noticeTitle(), closeQuestionText(),
                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     };
 
@@ -238,8 +245,7 @@ QWidget *MainWindow::buildTopBar() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
 
-    const QString captions[3] = {QStringLiteral("批量转换视频"), QStringLiteral("批量合并视频"),
-                                 QStringLiteral("批量剪辑视频")};
+    const QString captions[3] = {tr("批量转换视频"), tr("批量合并视频"), tr("批量剪辑视频")};
     const QIcon icons[3] = {convertPageIcon(), mergePageIcon(), clipPageIcon()};
     auto *group = new QButtonGroup(bar);
     group->setExclusive(true);
@@ -269,17 +275,16 @@ QWidget *MainWindow::buildTopBar() {
 void MainWindow::buildTray() {
     m_trayMenu = new QMenu(this);
     m_trayMenu->setObjectName(QStringLiteral("菜单二"));
-    m_trayMenu->addAction(QStringLiteral("显示|隐藏"), this, &MainWindow::toggleShown);
-    m_trayMenu->addAction(QStringLiteral("软件官网"), this,
-                          [] { QDesktopServices::openUrl(QUrl(homepageUrl())); });
+    m_trayMenu->addAction(tr("显示|隐藏"), this, &MainWindow::toggleShown);
+    m_trayMenu->addAction(tr("软件官网"), this, [] { QDesktopServices::openUrl(QUrl(homepageUrl())); });
     m_trayMenu->addSeparator();
-    m_trayMenu->addAction(QStringLiteral("退出软件"), this, &MainWindow::quitWithoutQuestion);
+    m_trayMenu->addAction(tr("退出软件"), this, &MainWindow::quitWithoutQuestion);
 
     // Many desktops have no tray; the program then simply has none.
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         return;
     m_tray = new QSystemTrayIcon(windowIcon(), this);
-    m_tray->setToolTip(kTitle);
+    m_tray->setToolTip(title());
     m_tray->setContextMenu(m_trayMenu);
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
@@ -337,7 +342,7 @@ QStringList MainWindow::runningJobs() const {
 QString MainWindow::closeQuestionText() const {
     const QStringList running = runningJobs();
     if (running.isEmpty())
-        return QStringLiteral("是否要退出软件？");
+        return tr("是否要退出软件？");
     // The tool's unfinished output is removed; what is done so far stays.
     return tr("“%1”正在进行，退出软件将停止它，当前正在处理的视频不会完成。\n是否要退出软件？")
         .arg(running.join(tr("”和“")));
@@ -358,7 +363,7 @@ void MainWindow::onProvisioned() {
     if (m_initWindow)
         m_initWindow->close();
     auto *box =
-        new QMessageBox(QMessageBox::Warning, kNoticeTitle, m_provisioner->failure(), QMessageBox::Ok, this);
+        new QMessageBox(QMessageBox::Warning, noticeTitle(), m_provisioner->failure(), QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }

@@ -33,15 +33,14 @@ QStringList pathsOf(const VideoList *list) {
 MergeController::MergeController(MergePage *page, ProgressArea *progress, QObject *parent)
     : QObject(parent), m_page(page), m_job(new MergeJob(this)),
       m_button(new JobButton(
-          page->startButton, m_job, {QStringLiteral("开始合并"), QStringLiteral("停止合并")},
-          [this] { return start(); }, this)),
+          page->startButton, m_job, {tr("开始合并"), tr("停止合并")}, [this] { return start(); }, this)),
       m_summary(new RunSummary(m_job, tr("合并视频"), nullptr, this)) {
     if (progress) {
         progress->attach(m_job->monitor());
         progress->attachSummary(m_summary);
     }
     m_report = [this](const QString &text) {
-        QMessageBox::information(m_page->window(), QStringLiteral("友情提示："), text);
+        QMessageBox::information(m_page->window(), tr("友情提示："), text);
     };
     connect(m_job, &MergeJob::itemStarted, this,
             [this](int pair, const QString &, const QString &target) { m_targets.insert(pair, target); });
@@ -94,7 +93,7 @@ bool MergeController::start() {
 void MergeController::onRunFinished() {
     if (m_failures.isEmpty() || !m_report)
         return;
-    m_report(m_summary->text() + u'\n' + QStringLiteral("以下新视频未能生成：\n") + m_failures.join(u'\n'));
+    m_report(m_summary->text() + u'\n' + tr("以下新视频未能生成：\n") + m_failures.join(u'\n'));
 }
 
 void MergeController::shutDown() {

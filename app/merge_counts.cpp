@@ -4,6 +4,7 @@
 #include "lists/video_list.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QLabel>
 
 namespace yz {
@@ -11,7 +12,7 @@ namespace yz {
 namespace {
 
 QString videoCountText(int count) {
-    return QStringLiteral("共 %1 个视频").arg(count);
+    return QCoreApplication::translate("yz::MergeCounts", "共 %1 个视频").arg(count);
 }
 
 bool ticked(const QAbstractButton *box) {
@@ -44,8 +45,9 @@ void refreshMergeCounts(const MergeCountWidgets &w) {
         w.newVideos->setText(QString::number(videos));
     // The job's state tells whether a run owns the button; its caption may still wait for a
     // queued change of state. Without a job, only the caption can tell.
-    const bool runOwnsButton = w.job ? w.job->state() != BatchJob::State::Idle
-                                     : w.start && w.start->text() != QStringLiteral("开始合并");
+    const bool runOwnsButton =
+        w.job ? w.job->state() != BatchJob::State::Idle
+              : w.start && w.start->text() != QCoreApplication::translate("yz::MergeController", "开始合并");
     if (w.start && !runOwnsButton)
         w.start->setEnabled(videos > 0);
 }

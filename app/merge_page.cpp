@@ -25,29 +25,27 @@ MergePage::MergePage(VideoList *firstList, VideoList *secondList, QWidget *paren
         box->setEnabled(false);
     };
 
-    firstBox = stepBox(QStringLiteral("mergeFirstBox"), QStringLiteral("第一步：添加原视频１"), this);
+    firstBox = stepBox(QStringLiteral("mergeFirstBox"), tr("第一步：添加原视频１"), this);
     auto *firstLayout = new QVBoxLayout(firstBox);
-    first = buildListControls(firstList,
-                              {QStringLiteral("超级列表框2"), QStringLiteral("超级按钮14"),
-                               QStringLiteral("超级按钮15"), QStringLiteral("超级按钮18"),
-                               QStringLiteral("超级按钮19"), QStringLiteral("超级按钮16"),
-                               QStringLiteral("超级按钮17"), QStringLiteral("透明标签12"),
-                               QStringLiteral("删除已选择的原视频１地址")},
-                              firstBox, firstLayout);
-    mergeAllFirstBox = checkBox(QStringLiteral("选择框2"), QStringLiteral("合并所有原视频１"), firstBox);
+    first = buildListControls(
+        firstList,
+        {QStringLiteral("超级列表框2"), QStringLiteral("超级按钮14"), QStringLiteral("超级按钮15"),
+         QStringLiteral("超级按钮18"), QStringLiteral("超级按钮19"), QStringLiteral("超级按钮16"),
+         QStringLiteral("超级按钮17"), QStringLiteral("透明标签12"), tr("删除已选择的原视频１地址")},
+        firstBox, firstLayout);
+    mergeAllFirstBox = checkBox(QStringLiteral("选择框2"), tr("合并所有原视频１"), firstBox);
     addMergeAll(first, mergeAllFirstBox);
     layout->addWidget(firstBox, 1);
 
-    secondBox = stepBox(QStringLiteral("mergeSecondBox"), QStringLiteral("第二步：添加原视频２"), this);
+    secondBox = stepBox(QStringLiteral("mergeSecondBox"), tr("第二步：添加原视频２"), this);
     auto *secondLayout = new QVBoxLayout(secondBox);
-    second = buildListControls(secondList,
-                               {QStringLiteral("超级列表框3"), QStringLiteral("超级按钮20"),
-                                QStringLiteral("超级按钮21"), QStringLiteral("超级按钮24"),
-                                QStringLiteral("超级按钮25"), QStringLiteral("超级按钮22"),
-                                QStringLiteral("超级按钮23"), QStringLiteral("透明标签13"),
-                                QStringLiteral("删除已选择的原视频２地址")},
-                               secondBox, secondLayout);
-    mergeAllSecondBox = checkBox(QStringLiteral("选择框3"), QStringLiteral("合并所有原视频２"), secondBox);
+    second = buildListControls(
+        secondList,
+        {QStringLiteral("超级列表框3"), QStringLiteral("超级按钮20"), QStringLiteral("超级按钮21"),
+         QStringLiteral("超级按钮24"), QStringLiteral("超级按钮25"), QStringLiteral("超级按钮22"),
+         QStringLiteral("超级按钮23"), QStringLiteral("透明标签13"), tr("删除已选择的原视频２地址")},
+        secondBox, secondLayout);
+    mergeAllSecondBox = checkBox(QStringLiteral("选择框3"), tr("合并所有原视频２"), secondBox);
     addMergeAll(second, mergeAllSecondBox);
     layout->addWidget(secondBox, 1);
 
@@ -59,10 +57,10 @@ MergePage::MergePage(VideoList *firstList, VideoList *secondList, QWidget *paren
     formatRadios = containers.formats.radios;
     settingsRow->addWidget(formatBox);
 
-    outputBox = stepBox(QStringLiteral("分组框4"), QStringLiteral("第四步：设置新视频保存位置"), this);
+    outputBox = stepBox(QStringLiteral("分组框4"), tr("第四步：设置新视频保存位置"), this);
     auto *outputLayout = new QHBoxLayout(outputBox);
     outputRow = new OutputRow(
-        QString::fromUtf8(SettingsSection), QStringLiteral("新视频保存位置"),
+        QString::fromUtf8(SettingsSection), tr("新视频保存位置"),
         {QStringLiteral("编辑框2"), QStringLiteral("超级按钮27"), QStringLiteral("超级按钮28")}, outputBox);
     folderEdit = outputRow->folderEdit;
     browseButton = outputRow->browseButton;
@@ -72,15 +70,15 @@ MergePage::MergePage(VideoList *firstList, VideoList *secondList, QWidget *paren
     layout->addLayout(settingsRow);
 
     auto *bottom = new QHBoxLayout;
-    auto *before = new QLabel(QStringLiteral("可生成"), this);
+    auto *before = new QLabel(tr("可生成"), this);
     newVideosLabel = new QLabel(QStringLiteral("0"), this);
     newVideosLabel->setObjectName(QStringLiteral("透明标签11"));
     newVideosLabel->setAlignment(Qt::AlignCenter);
     newVideosLabel->setMinimumWidth(
         newVideosLabel->fontMetrics().horizontalAdvance(QStringLiteral("000000")));
     newVideosLabel->setStyleSheet(QStringLiteral("color: #d2401f; font-weight: bold; font-size: 12pt;"));
-    auto *after = new QLabel(QStringLiteral("个新视频"), this);
-    startButton = yz::startButton(QStringLiteral("超级按钮26"), QStringLiteral("开始合并"), this);
+    auto *after = new QLabel(tr("个新视频"), this);
+    startButton = yz::startButton(QStringLiteral("超级按钮26"), tr("开始合并"), this);
     startButton->setEnabled(false);
     bottom->addSpacing(4);
     bottom->addWidget(before);

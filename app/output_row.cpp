@@ -32,9 +32,8 @@ QString pickFolderWithDialog(QWidget *parent, const QString &initialFolder, cons
 OutputRow::OutputRow(const QString &section, const QString &dialogTitle, const FormNames &names,
                      QWidget *parent)
     : QWidget(parent), folderEdit(new QLineEdit(QStringLiteral("*"), this)),
-      browseButton(new QPushButton(QStringLiteral("浏览"), this)),
-      openButton(new QPushButton(QStringLiteral("打开文件夹"), this)), m_section(section),
-      m_dialogTitle(dialogTitle) {
+      browseButton(new QPushButton(tr("浏览"), this)), openButton(new QPushButton(tr("打开文件夹"), this)),
+      m_section(section), m_dialogTitle(dialogTitle) {
     folderEdit->setObjectName(names.edit);
     browseButton->setObjectName(names.browse);
     openButton->setObjectName(names.open);

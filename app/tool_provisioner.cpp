@@ -72,7 +72,7 @@ void ToolProvisioner::start() {
 
     const QUrl url = configuredDownloadUrl();
     if (!url.isValid() || url.scheme().isEmpty())
-        return fail(QStringLiteral("下载地址无效：%1").arg(url.toString()));
+        return fail(tr("下载地址无效：%1").arg(url.toString()));
 
     Q_EMIT downloadStarted();
     m_network = new QNetworkAccessManager(this);
@@ -91,23 +91,21 @@ void ToolProvisioner::onDownloaded(QNetworkReply *reply) {
     const QString address = reply->url().toString();
 
     if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
-        return fail(QStringLiteral("下载安装程序失败（%1 返回 HTTP %2）").arg(address).arg(status.toInt()));
+        return fail(tr("下载安装程序失败（%1 返回 HTTP %2）").arg(address).arg(status.toInt()));
     bool hasLength = false;
     const qint64 expected = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&hasLength);
     if (hasLength && expected != body.size())
-        return fail(QStringLiteral("安装程序下载不完整（收到 %1 字节，应为 %2 字节）")
-                        .arg(body.size())
-                        .arg(expected));
+        return fail(tr("安装程序下载不完整（收到 %1 字节，应为 %2 字节）").arg(body.size()).arg(expected));
     if (reply->error() != QNetworkReply::NoError)
-        return fail(QStringLiteral("下载安装程序失败（%1：%2）").arg(address, reply->errorString()));
+        return fail(tr("下载安装程序失败（%1：%2）").arg(address, reply->errorString()));
     if (body.isEmpty())
-        return fail(QStringLiteral("下载的安装程序是空的（%1）").arg(address));
+        return fail(tr("下载的安装程序是空的（%1）").arg(address));
 
     // Written under a temporary name and renamed only when whole, so a broken download never
     // leaves an installer that a later start would run.
     QSaveFile file(installerPath());
     if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit())
-        return fail(QStringLiteral("无法保存安装程序到 %1").arg(installerPath()));
+        return fail(tr("无法保存安装程序到 %1").arg(installerPath()));
     launchInstaller();
 }
 
@@ -122,13 +120,13 @@ void ToolProvisioner::launchInstaller() {
         QProcess::startDetached(QStringLiteral("/bin/sh"), {installer, runDirectory()}, runDirectory());
 #endif
     if (!started)
-        return fail(QStringLiteral("无法启动安装程序 %1").arg(installer));
+        return fail(tr("无法启动安装程序 %1").arg(installer));
     finish(Outcome::InstallerStarted);
 }
 
 void ToolProvisioner::fail(const QString &what) {
-    m_failure = what + QStringLiteral("。\n\n请手动安装 ffmpeg：把 ffmpeg 程序放到\n%1\n"
-                                      "或安装系统的 ffmpeg 软件包，然后重新启动本软件。")
+    m_failure = what + tr("。\n\n请手动安装 ffmpeg：把 ffmpeg 程序放到\n%1\n"
+                          "或安装系统的 ffmpeg 软件包，然后重新启动本软件。")
                            .arg(toolPath());
     finish(Outcome::Failed);
 }

@@ -73,15 +73,13 @@ VideoListView::VideoListView(VideoList *list, QWidget *parent)
 
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("菜单一"));
-    connect(m_menu->addAction(QStringLiteral("播放原视频")), &QAction::triggered, this,
-            &VideoListView::playSource);
-    connect(m_menu->addAction(QStringLiteral("打开原视频文件夹")), &QAction::triggered, this,
+    connect(m_menu->addAction(tr("播放原视频")), &QAction::triggered, this, &VideoListView::playSource);
+    connect(m_menu->addAction(tr("打开原视频文件夹")), &QAction::triggered, this,
             &VideoListView::openSourceFolder);
     m_menu->addSeparator();
-    connect(m_menu->addAction(QStringLiteral("删除已选择")), &QAction::triggered, this,
+    connect(m_menu->addAction(tr("删除已选择")), &QAction::triggered, this,
             &VideoListView::removeSelectedRequested);
-    connect(m_menu->addAction(QStringLiteral("清空表格")), &QAction::triggered, this,
-            &VideoListView::clearRequested);
+    connect(m_menu->addAction(tr("清空表格")), &QAction::triggered, this, &VideoListView::clearRequested);
 
     connect(list, &VideoList::visibleRequested, this, [this](int row) {
         if (row >= 0 && row < m_list->rowCount())

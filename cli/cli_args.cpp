@@ -22,18 +22,23 @@ bool isHelp(const QString &arg) {
 } // namespace
 
 QString helpText() {
-    return convertHelpText() + u'\n' + mergeHelpText() + u'\n' + clipHelpText();
+    return convertHelpText() + u'\n' + mergeHelpText() + u'\n' + clipHelpText() + u'\n' + batchHelpText();
 }
 
 QString convertHelpText() {
     return QStringLiteral(
         "Usage:\n"
-        "  yanzhou-cli convert [--format FORMAT] [--into DIR | --beside] [--delete-sources] [--dry-run] "
+        "  yanzhou-cli convert [--format FORMAT] [--into DIR | --beside] [--delete-sources] [--dry-run]\n"
+        "                      [--shard I/N | --shard auto [--shard-count N]] [--skip-done] [--json] "
         "PATH...\n"
         "  yanzhou-cli info PATH...\n"
         "  yanzhou-cli merge [OPTIONS] --first PATH... --second PATH...   (see below)\n"
         "  yanzhou-cli clip [OPTIONS] PATH...      (see below)\n"
         "  yanzhou-cli --help\n"
+        "  yanzhou-cli --version\n"
+        "\n"
+        "--lang zh|en  (any command) the language of the statuses in the output lines: Chinese\n"
+        "              (zh, the default, whatever the locale) or English (en).\n"
         "\n"
         "convert  Re-packages every video into one format with ffmpeg, one run per video, the\n"
         "         same way the window's conversion page does.\n"
@@ -48,24 +53,30 @@ QString convertHelpText() {
         "  and wrote a non-empty file).\n"
         "\n"
         "info     Prints, for each video, what the jobs read from it:\n"
-        "         duration=HH:MM:SS size=WxH path=PATH (empty duration and 0x0 when unreadable).\n"
+        "         duration=HH:MM:SS.FF size=WxH path=PATH (the size as shown, a phone's rotation\n"
+        "         applied; empty duration and 0x0 when unreadable).\n"
         "\n"
         "PATH may be a file or a folder; a folder is searched with its subfolders for\n"
         ".mp4 .flv .mov .mkv .wmv .ts .avi files (folders whose names begin with a dot are skipped).\n"
         "\n"
         "Output: one line per video on standard output, fields separated by tabs:\n"
-        "  STATUS<TAB>OUTPUT<TAB>SOURCE\n"
+        "  STATUS<TAB>OUTPUT<TAB>SOURCE[<TAB>STREAMS]\n"
         "STATUS is 任务完成 (done), 文件不存在 (no such file), 输入输出错误 (input/output error),\n"
-        "转换失败 (conversion failed) or \"<ffmpeg path> 不存在\" (ffmpeg missing); OUTPUT is the\n"
-        "file written, or - when none was. Progress goes to standard error: a bar on a terminal,\n"
-        "plain lines otherwise.\n"
+        "不是视频文件 (not a video: sound only, empty, cut off, a picture), 转换失败 (conversion\n"
+        "failed) or \"<ffmpeg path> 不存在\" (ffmpeg missing); OUTPUT is the file written, or -\n"
+        "when none was. STREAMS follows when a stream had to be re-encoded for the container:\n"
+        "what was copied, what was encoded (\"复制：视频 h264；重新编码：音频 opus→aac\").\n"
+        "Streams the container takes are always copied; every audio and subtitle track it can\n"
+        "hold is kept. --delete-sources deletes a source only when its output holds all of it.\n"
+        "Progress goes to standard error: a bar on a terminal, plain lines otherwise.\n"
         "\n"
         "Ctrl+C stops after the video being converted; a second Ctrl+C ends ffmpeg at once and\n"
         "removes its unfinished output (never a source).\n"
         "\n"
         "ffmpeg: the program runs <run directory>/bin/ffmpeg and links the ffmpeg found on the\n"
         "PATH there when it is missing. The run directory is this program's folder when it is\n"
-        "writable, otherwise a per-user data folder; YANZHOU_RUN_DIR sets it.\n"
+        "writable and not a system folder (an installed copy), otherwise ~/.local/share/yanzhou;\n"
+        "YANZHOU_RUN_DIR sets it.\n"
         "\n"
         "Exit status: 0 when every video was converted (or listed), 1 when any failed or was\n"
         "left out after a stop, 2 on a usage error.\n");
@@ -112,6 +123,14 @@ Command parseArguments(const QStringList &arguments) {
         const QString &value = word.value;
         const bool inlineValue = word.inlineValue;
         const auto takeValue = [&] { return reader.takeValue(word); };
+        if (convert) {
+            QString error;
+            if (readBatchFlag(reader, word, c.batch, &error)) {
+                if (!error.isEmpty())
+                    return usageError(error);
+                continue;
+            }
+        }
         const bool known = name == QLatin1String("--format") || name == QLatin1String("--into") ||
                            name == QLatin1String("--beside") || name == QLatin1String("--delete-sources") ||
                            name == QLatin1String("--dry-run");
@@ -146,6 +165,9 @@ Command parseArguments(const QStringList &arguments) {
         return usageError(QStringLiteral("--into and --beside exclude each other"));
     if (c.paths.isEmpty())
         return usageError(QStringLiteral("%1 needs at least one file or folder").arg(verb));
+    if (const QString error = resolveBatchFlags(c.batch); !error.isEmpty())
+        return usageError(error);
+    c.options.skipDone = c.batch.skipDone;
     return c;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/batch_flags.h"
 #include "jobs/convert/convert_options.h"
 
 #include <QString>
@@ -12,6 +13,7 @@ struct Command {
     enum class Kind { Help, Convert, Info, Merge, Clip, UsageError };
     Kind kind = Kind::UsageError;
     ConvertOptions options; ///< convert only
+    BatchFlags batch;       ///< convert only
     QStringList paths;      ///< files and folders, as given
     QStringList rest;       ///< merge and clip: every argument after the command's word
     QString error;          ///< what is wrong, for a usage error

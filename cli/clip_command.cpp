@@ -1,6 +1,7 @@
 #include "cli/clip_command.h"
 
 #include "cli/argument_reader.h"
+#include "cli/batch_flags.h"
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/job_session.h"
@@ -36,6 +37,7 @@ const QStringList kFormats = {QStringLiteral("mp4"), QStringLiteral("flv"), QStr
 /// What the command line asks for.
 struct ClipRequest {
     ClipOptions options;
+    BatchFlags batch;
     QStringList paths;
     QString font; ///< --font as given
     bool help = false;
@@ -114,6 +116,12 @@ QString parse(const QStringList &arguments, ClipRequest &request) {
             request.help = true;
             return {};
         }
+        QString error;
+        if (readBatchFlag(reader, word, request.batch, &error)) {
+            if (!error.isEmpty())
+                return error;
+            continue;
+        }
         const QString &name = word.name;
         const QString &value = word.value;
         const bool inlineValue = word.inlineValue;
@@ -129,6 +137,7 @@ QString parse(const QStringList &arguments, ClipRequest &request) {
             {"--hflip", &ClipOptions::hflip},      {"--vflip", &ClipOptions::vflip},
             {"--fade-in", &ClipOptions::fadeIn},   {"--colour-cycle", &ClipOptions::colourCycle},
             {"--halo", &ClipOptions::halo},        {"--dry-run", &ClipOptions::dryRun},
+            {"--one-pass", &ClipOptions::onePass},
         };
         bool handled = false;
         for (const auto &[flagName, field] : flags) {
@@ -260,7 +269,8 @@ QString parse(const QStringList &arguments, ClipRequest &request) {
                               "shape the subtitle: give --subtitle TEXT too");
     if (request.paths.isEmpty())
         return QStringLiteral("clip needs at least one file or folder");
-    return {};
+    o.skipDone = request.batch.skipDone;
+    return resolveBatchFlags(request.batch);
 }
 
 /// Gives the subtitle its font file: --font as a file, or the first font whose entry begins
@@ -294,16 +304,20 @@ QString clipHelpText() {
     return QStringLiteral(
         "clip     Sends every video through the chosen edits, one ffmpeg run per edit, and\n"
         "         saves it in one format, the same way the window's clip page does.\n"
-        "  yanzhou-cli clip [--format FORMAT] [--into DIR] [--from-settings] [EDITS] [--dry-run] PATH...\n"
+        "  yanzhou-cli clip [--format FORMAT] [--into DIR] [--from-settings] [--one-pass] [EDITS] "
+        "[--dry-run]\n"
+        "                   [--shard I/N | --shard auto [--shard-count N]] [--skip-done] [--json] PATH...\n"
         "  --format FORMAT     mp4 (default), flv, mov, mkv, ts or wmv\n"
         "  --into DIR          write the outputs into DIR as NAME.FORMAT (DIR is created); default:\n"
         "                      the clip page's output folder\n"
         "  --from-settings     start from the clip page's saved options; edits given here are added\n"
         "                      and their values replace the saved ones\n"
+        "  --one-pass          all edits of a video in one ffmpeg run, encoded once (the page's\n"
+        "                      \"一次完成全部剪辑\"): the same result several times faster\n"
         "  --dry-run           print every ffmpeg command of every video instead of running it\n"
         "  Edits, run in this order:\n"
-        "  --trim-head S       cut S seconds at the start\n"
-        "  --trim-tail S       cut S seconds at the end\n"
+        "  --trim-head S       cut S seconds at the start (exact to a frame)\n"
+        "  --trim-tail S       cut S seconds at the end; a trim as long as the video fails it\n"
         "  --fps R             frame rate R (also given to the save)\n"
         "  --sharpen --grey --mute --flicker-halo --hflip --vflip --rotate-cw | --rotate-ccw\n"
         "  --fade-in --colour-cycle --halo\n"
@@ -347,11 +361,14 @@ int runClip(const QStringList &arguments) {
 
     if (!provideTool(console) && !options.dryRun)
         return 1;
-    const QStringList videos = collectVideos(request.paths, console);
+    QStringList videos = collectVideos(
+        request.paths, console, options.folder.trimmed().isEmpty() ? defaultOutputFolder() : options.folder);
     if (videos.isEmpty()) {
         console.printMessage(QStringLiteral("yanzhou-cli: nothing to clip"));
         return 1;
     }
+    if (!takeShard(videos, request.batch, console))
+        return 0;
     // The trim and the audio cut measure against each video's duration, as the list holds it.
     QStringList durations;
     if (options.trimHead || options.trimTail || (options.mergeAudio && options.removeSound)) {
@@ -366,6 +383,7 @@ int runClip(const QStringList &arguments) {
     JobSession session;
     session.items = items;
     session.dryRun = options.dryRun;
+    applyBatchFlags(session, request.batch);
     session.progressName = [](const QString &source, const QString &) { return fileTitle(source, true); };
     session.start = [&] { return job.start(options); };
     return exitStatusOf(runJobOnConsole(job, console, session), session, console);

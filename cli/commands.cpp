@@ -4,11 +4,13 @@
 #include "cli/job_session.h"
 #include "jobs/convert/convert_job.h"
 #include "lists/folder_scan.h"
+#include "lists/shard.h"
 #include "lists/video_list.h"
 #include "tool/media_probe.h"
 #include "tool/path_helpers.h"
 #include "tool/progress_monitor.h"
 #include "tool/run_directory.h"
+#include "tool/stream_probe.h"
 #include "tool/tool_runner.h"
 
 #include <QCoreApplication>
@@ -18,7 +20,7 @@
 
 namespace yz::cli {
 
-QStringList collectVideos(const QStringList &paths, Console &console) {
+QStringList collectVideos(const QStringList &paths, Console &console, const QString &outputFolder) {
     QStringList videos;
     for (const QString &path : paths) {
         const QFileInfo info(path);
@@ -27,12 +29,46 @@ QStringList collectVideos(const QStringList &paths, Console &console) {
             videos.append(absolute);
             continue;
         }
-        const QStringList found = findVideoFiles(absolute);
+        const QStringList found = findVideoFiles(absolute, nullptr, outputFolder);
         if (found.isEmpty())
             console.printMessage(QStringLiteral("yanzhou-cli: no video files in %1").arg(absolute));
         videos += found;
     }
     return videos;
+}
+
+void reportEmptyShard(const BatchFlags &batch, qsizetype all, const QString &itemWords, Console &console) {
+    const Shard shard = batch.resolved.value_or(Shard());
+    console.printMessage(QStringLiteral("yanzhou-cli: share %1/%2 of %3 %4 is empty; nothing to do")
+                             .arg(shard.index)
+                             .arg(shard.count)
+                             .arg(all)
+                             .arg(itemWords));
+    if (batch.json) {
+        // The empty share still ends with its summary, so every task's results read alike.
+        JobSession session;
+        applyBatchFlags(session, batch);
+        JobTally tally;
+        tally.started = true;
+        exitStatusOf(tally, session, console);
+    }
+}
+
+bool takeShard(QStringList &videos, const BatchFlags &batch, Console &console) {
+    if (!batch.resolved)
+        return true;
+    const qsizetype all = videos.size();
+    videos = shardPaths(videos, *batch.resolved);
+    if (!videos.isEmpty())
+        return true;
+    reportEmptyShard(batch, all, QStringLiteral("videos"), console);
+    return false;
+}
+
+void applyBatchFlags(JobSession &session, const BatchFlags &batch) {
+    session.json = batch.json;
+    if (batch.resolved)
+        session.shard = QStringLiteral("%1/%2").arg(batch.resolved->index).arg(batch.resolved->count);
 }
 
 int runConvert(const Command &command) {
@@ -41,13 +77,16 @@ int runConvert(const Command &command) {
     if (!provideTool(console) && !options.dryRun)
         return 1;
 
-    VideoList list(ListKind::Convert);
-    list.appendVideos(collectVideos(command.paths, console));
-    const int items = list.itemCount();
-    if (items == 0) {
+    QStringList videos = collectVideos(command.paths, console, options.beside ? QString() : options.folder);
+    if (videos.isEmpty()) {
         console.printMessage(QStringLiteral("yanzhou-cli: nothing to convert"));
         return 1;
     }
+    if (!takeShard(videos, command.batch, console))
+        return 0;
+    VideoList list(ListKind::Convert);
+    list.appendVideos(videos);
+    const int items = list.itemCount();
 
     ConvertOptions runOptions = options;
     if (!runOptions.beside)
@@ -57,6 +96,7 @@ int runConvert(const Command &command) {
     JobSession session;
     session.items = items;
     session.dryRun = options.dryRun;
+    applyBatchFlags(session, command.batch);
     session.leftOut = QStringLiteral("videos not converted");
     session.progressName = [](const QString &source, const QString &) { return fileTitle(source, true); };
     session.start = [&] { return job.start(runOptions); };
@@ -72,9 +112,10 @@ int runInfo(const Command &command) {
         return 1;
     bool allRead = true;
     for (const QString &path : videos) {
-        const MediaInfo info = readMediaInfo(probeOutput(path, toolPath()));
-        const QString &duration = info.duration;
-        const QSize size = info.frameSize;
+        // The size a player shows (a phone's rotation applied) and the duration with its fraction.
+        const MediaFacts facts = probeStreams(path, toolPath());
+        const QString duration = clockWithFraction(facts.duration);
+        const QSize size = facts.displaySize();
         if (duration.isEmpty())
             allRead = false;
         console.printLine(QStringLiteral("duration=%1 size=%2x%3 path=%4")

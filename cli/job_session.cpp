@@ -3,10 +3,16 @@
 #include "cli/console.h"
 #include "cli/interrupts.h"
 #include "jobs/frame/batch_job.h"
+#include "tool/language.h"
 #include "tool/run_directory.h"
+
+#include "jobs/frame/finished_output.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace yz::cli {
 
@@ -26,6 +32,14 @@ int usageError(Console &console, const QString &message) {
     return 2;
 }
 
+namespace {
+
+QString jsonLine(const QJsonObject &object) {
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
 JobTally runJobOnConsole(BatchJob &job, Console &console, const JobSession &session) {
     JobTally tally;
     QObject::connect(job.monitor(), &ProgressMonitor::percentChanged, &job,
@@ -36,22 +50,49 @@ JobTally runJobOnConsole(BatchJob &job, Console &console, const JobSession &sess
                 console.startItem(item + 1, session.items,
                                   session.progressName ? session.progressName(source, target) : source);
         });
-    QObject::connect(&job, &BatchJob::commandPlanned, &job,
-                     [&](int, const QString &program, const QString &line) {
-                         console.printLine(QDir::toNativeSeparators(program) + line);
-                     });
-    QObject::connect(&job, &BatchJob::itemFinished, &job,
-                     [&](int, const QString &status, const QString &output, const QString &source) {
-                         ++tally.ended;
-                         if (!output.isEmpty())
-                             ++tally.succeeded;
-                         // A dry run lists the commands; only a problem gets a result line.
-                         if (session.dryRun && !output.isEmpty())
-                             return;
-                         console.printLine(status + u'\t' +
-                                           (output.isEmpty() ? QStringLiteral("-") : output) + u'\t' +
-                                           source);
-                     });
+    QObject::connect(
+        &job, &BatchJob::commandPlanned, &job, [&](int item, const QString &program, const QString &line) {
+            const QString command = QDir::toNativeSeparators(program) + line;
+            if (session.json)
+                console.printLine(
+                    jsonLine({{QStringLiteral("item"), item + 1}, {QStringLiteral("command"), command}}));
+            else
+                console.printLine(command);
+        });
+    QObject::connect(
+        &job, &BatchJob::itemFinished, &job,
+        [&](int item, const QString &status, const QString &output, const QString &source,
+            const ItemDetail &detail) {
+            ++tally.ended;
+            if (!output.isEmpty())
+                ++tally.succeeded;
+            const bool skipped = status == finishedStatus::Skipped;
+            if (skipped)
+                ++tally.skipped;
+            // A dry run lists the commands; only a problem or a passed item gets a
+            // result line.
+            if (session.dryRun && !output.isEmpty() && !skipped)
+                return;
+            if (session.json) {
+                console.printLine(jsonLine({
+                    {QStringLiteral("item"), item + 1},
+                    {QStringLiteral("source"), source},
+                    {QStringLiteral("output"), output.isEmpty() ? QJsonValue() : QJsonValue(output)},
+                    {QStringLiteral("status"), status},
+                    {QStringLiteral("reason"), detail.reason},
+                    {QStringLiteral("seconds"), qRound(detail.seconds * 1000) / 1000.0},
+                    {QStringLiteral("streams"), detail.streams},
+                }));
+                return;
+            }
+            // The JSON keeps the statuses as the jobs write them; the tab lines show them in the
+            // language of --lang (Chinese by default).
+            // What was done to the streams follows when something was encoded.
+            const QString streams =
+                detail.streams.contains(QStringLiteral("重新编码")) ? u'\t' + detail.streams : QString();
+            console.printLine(displayStatus(status) + u'\t' +
+                              (output.isEmpty() ? QStringLiteral("-") : output) + u'\t' + source + streams);
+        });
     QObject::connect(&job, &BatchJob::finished, &job, [&] {
         console.clearProgress();
         QCoreApplication::exit(0);
@@ -77,7 +118,10 @@ JobTally runJobOnConsole(BatchJob &job, Console &console, const JobSession &sess
     if (!session.start || !session.start())
         return tally;
     tally.started = true;
+    QElapsedTimer clock;
+    clock.start();
     QCoreApplication::exec();
+    tally.seconds = clock.elapsed() / 1000.0;
     job.wait();
     // Nothing of this run may reach the lambdas above once they are gone.
     QObject::disconnect(job.monitor(), nullptr, &job, nullptr);
@@ -88,6 +132,17 @@ JobTally runJobOnConsole(BatchJob &job, Console &console, const JobSession &sess
 int exitStatusOf(const JobTally &tally, const JobSession &session, Console &console) {
     if (!tally.started)
         return 1;
+    if (session.json)
+        console.printLine(jsonLine({
+            {QStringLiteral("summary"), true},
+            {QStringLiteral("items"), session.items},
+            {QStringLiteral("made"), session.dryRun ? 0 : tally.succeeded - tally.skipped},
+            {QStringLiteral("skipped"), tally.skipped},
+            {QStringLiteral("failed"), tally.ended - tally.succeeded},
+            {QStringLiteral("left_out"), session.dryRun ? 0 : session.items - tally.ended},
+            {QStringLiteral("shard"), session.shard.isEmpty() ? QJsonValue() : QJsonValue(session.shard)},
+            {QStringLiteral("seconds"), qRound(tally.seconds * 1000) / 1000.0},
+        }));
     if (session.dryRun)
         return tally.ended == tally.succeeded ? 0 : 1;
     if (tally.ended < session.items)

@@ -21,8 +21,10 @@ int usageError(Console &console, const QString &message);
 /// How a job's run went on the console.
 struct JobTally {
     bool started = false;
-    int ended = 0;     ///< items that reported an end
-    int succeeded = 0; ///< of those, the ones that wrote their output
+    int ended = 0;      ///< items that reported an end
+    int succeeded = 0;  ///< of those, the ones that wrote their output (or had it already)
+    int skipped = 0;    ///< of those, the ones whose output was already made
+    double seconds = 0; ///< wall-clock seconds of the run
 };
 
 /// What the console shows of one job's run.
@@ -36,6 +38,10 @@ struct JobSession {
     QString leftOut = QStringLiteral("videos not made");
     /// The name the progress bar shows for an item.
     std::function<QString(const QString &source, const QString &target)> progressName;
+    /// One JSON object per item (and a summary at the end) instead of the text lines.
+    bool json = false;
+    /// The share this run makes ("I/N"), for the summary; empty for the whole run.
+    QString shard;
     /// Starts the job; returns whether it started.
     std::function<bool()> start;
 };
@@ -44,11 +50,11 @@ struct JobSession {
 /// ("STATUS<TAB>OUTPUT<TAB>SOURCE", "-" for no output) and, in a dry run, one line per ffmpeg
 /// command on standard output. The first Ctrl+C lets the current item finish and starts no
 /// other; a second (or a request to end) ends the job's tool at once. Runs the event loop
-/// until the job has ended.
+/// until the job has ended. With `json`, every line is a JSON object instead.
 JobTally runJobOnConsole(BatchJob &job, Console &console, const JobSession &session);
 
 /// The exit status of a run: 0 when every item was made (or, in a dry run, listed), 1
-/// otherwise; says how many were left out after a stop.
+/// otherwise; says how many were left out after a stop. With `json`, prints the summary object.
 int exitStatusOf(const JobTally &tally, const JobSession &session, Console &console);
 
 } // namespace yz::cli

@@ -1,6 +1,7 @@
 #include "cli/merge_command.h"
 
 #include "cli/argument_reader.h"
+#include "cli/batch_flags.h"
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/job_session.h"
@@ -19,6 +20,7 @@ namespace {
 /// What the command line asks for.
 struct MergeRequest {
     MergeOptions options;
+    BatchFlags batch;
     QStringList firstPaths;
     QStringList secondPaths;
     bool help = false;
@@ -42,6 +44,12 @@ QString parse(const QStringList &arguments, MergeRequest &request) {
         if (word.kind == ArgumentReader::Word::Kind::Help) {
             request.help = true;
             return {};
+        }
+        QString error;
+        if (readBatchFlag(reader, word, request.batch, &error)) {
+            if (!error.isEmpty())
+                return error;
+            continue;
         }
         const QString &name = word.name;
         const QString &value = word.value;
@@ -90,7 +98,8 @@ QString parse(const QStringList &arguments, MergeRequest &request) {
         return QStringLiteral("merge needs --first with at least one file or folder");
     if (request.secondPaths.isEmpty())
         return QStringLiteral("merge needs --second with at least one file or folder");
-    return {};
+    o.skipDone = request.batch.skipDone;
+    return resolveBatchFlags(request.batch);
 }
 
 } // namespace
@@ -100,6 +109,7 @@ QString mergeHelpText() {
         "merge    Joins videos end to end, each new video a first part followed by a second part,\n"
         "         the same way the window's merge page does.\n"
         "  yanzhou-cli merge [--format FORMAT] [--into DIR] [--join-first] [--join-second] [--dry-run]\n"
+        "                    [--shard I/N | --shard auto [--shard-count N]] [--skip-done] [--json]\n"
         "                    --first PATH... --second PATH...\n"
         "  --first PATH...     the first parts (a path may also be given as --first=PATH)\n"
         "  --second PATH...    the second parts; --first and --second may be repeated\n"
@@ -137,12 +147,26 @@ int runMerge(const QStringList &arguments) {
     if (!provideTool(console) && !options.dryRun)
         return 1;
 
-    options.firstSources = collectVideos(request.firstPaths, console);
-    options.secondSources = collectVideos(request.secondPaths, console);
-    const int pairs = mergePairCount(options);
+    options.firstSources = collectVideos(request.firstPaths, console, options.folder);
+    options.secondSources = collectVideos(request.secondPaths, console, options.folder);
+    int pairs = mergePairCount(options);
     if (pairs == 0) {
         console.printMessage(QStringLiteral("yanzhou-cli: nothing to merge"));
         return 1;
+    }
+    if (const std::optional<Shard> shard = request.batch.resolved) {
+        // Every machine numbers the pairs alike: both lists in the byte order of their paths.
+        options.firstSources = sortedByBytes(options.firstSources);
+        options.secondSources = sortedByBytes(options.secondSources);
+        for (int pair = 0; pair < pairs; ++pair) {
+            if (inShard(pair, *shard))
+                options.pairs.append(pair);
+        }
+        if (options.pairs.isEmpty()) {
+            reportEmptyShard(request.batch, pairs, QStringLiteral("pairs"), console);
+            return 0;
+        }
+        pairs = int(options.pairs.size());
     }
 
     MergeJob job;
@@ -150,6 +174,7 @@ int runMerge(const QStringList &arguments) {
     session.items = pairs;
     session.dryRun = options.dryRun;
     session.itemWord = QStringLiteral("pair");
+    applyBatchFlags(session, request.batch);
     session.leftOut = QStringLiteral("videos not made");
     session.progressName = [](const QString &, const QString &target) { return fileTitle(target, true); };
     session.start = [&] { return job.start(options); };

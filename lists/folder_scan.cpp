@@ -1,12 +1,20 @@
 #include "lists/folder_scan.h"
 
 #include "tool/path_helpers.h"
+#include "tool/raw_names.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
+
+#ifndef Q_OS_WIN
+#include <dirent.h>
+#include <sys/stat.h>
+#endif
 
 namespace yz {
 
@@ -29,6 +37,41 @@ QStringList entries(const QString &folder, QDir::Filters kind) {
     QStringList names = QDir(folder).entryList(kind | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted);
     sortNames(names);
     return names;
+}
+
+// Full paths of the files (links to files included) directly in the folder, in name order. A
+// name that is not valid text is listed too, with replacement characters (see pathForBytes).
+QStringList filesIn(const QString &folder) {
+    QStringList paths;
+#ifdef Q_OS_WIN
+    for (const QString &name : entries(folder, QDir::Files))
+        paths.append(joinPath(folder, name));
+#else
+    const QByteArray rawFolder = QFile::encodeName(folder);
+    DIR *dir = ::opendir(rawFolder.constData());
+    if (!dir)
+        return paths;
+    QStringList names;
+    QHash<QString, QString> pathOf;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        struct stat st = {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        const QByteArray raw = rawFolder + (rawFolder.endsWith('/') ? QByteArray() : QByteArray("/")) + name;
+        const QString path = pathForBytes(raw);
+        const QString shown = fileTitle(path, true);
+        names.append(shown);
+        pathOf.insert(shown, path);
+    }
+    ::closedir(dir);
+    sortNames(names);
+    for (const QString &name : std::as_const(names))
+        paths.append(pathOf.value(name));
+#endif
+    return paths;
 }
 
 // Identity of a folder for loop detection; empty when it no longer exists.
@@ -76,29 +119,32 @@ bool hasSubfolder(const QString &folder) {
     return !QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty();
 }
 
-QStringList collectSubfolders(const QString &folder, const std::atomic_bool *stop) {
+QStringList collectSubfolders(const QString &folder, const std::atomic_bool *stop, const QString &leaveOut) {
     QStringList result;
     QSet<QString> visited;
     const QString identity = folderIdentity(folder);
     if (identity.isEmpty())
         return result;
     visited.insert(identity);
+    // A run's outputs are not its sources the next time: seen already, never entered.
+    if (const QString left = leaveOut.isEmpty() ? QString() : folderIdentity(leaveOut); !left.isEmpty())
+        visited.insert(left);
     collectInto(folder, result, visited, stop);
     return result;
 }
 
 QStringList videoFilesIn(const QString &folder) {
     QStringList result;
-    for (const QString &name : entries(folder, QDir::Files)) {
-        if (isVideoFile(name))
-            result.append(joinPath(folder, name));
+    for (const QString &path : filesIn(folder)) {
+        if (isVideoFile(fileTitle(path, true)))
+            result.append(path);
     }
     return result;
 }
 
 void scanVideoFiles(const QString &folder, const std::function<void(const QString &)> &found,
-                    const std::atomic_bool *stop) {
-    QStringList folders = collectSubfolders(folder, stop);
+                    const std::atomic_bool *stop, const QString &leaveOut) {
+    QStringList folders = collectSubfolders(folder, stop, leaveOut);
     folders.append(folder);
     for (const QString &each : std::as_const(folders)) {
         if (stopped(stop))
@@ -111,10 +157,10 @@ void scanVideoFiles(const QString &folder, const std::function<void(const QStrin
     }
 }
 
-QStringList findVideoFiles(const QString &folder, const std::atomic_bool *stop) {
+QStringList findVideoFiles(const QString &folder, const std::atomic_bool *stop, const QString &leaveOut) {
     QStringList result;
     scanVideoFiles(
-        folder, [&result](const QString &path) { result.append(path); }, stop);
+        folder, [&result](const QString &path) { result.append(path); }, stop, leaveOut);
     return result;
 }
 

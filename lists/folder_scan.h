@@ -24,7 +24,9 @@ bool hasSubfolder(const QString &folder);
 
 /// Full paths of all subfolders at any depth: a folder's direct subfolders together,
 /// then, depth first, those below the first of them, then those below the second, ...
-QStringList collectSubfolders(const QString &folder, const std::atomic_bool *stop = nullptr);
+/// A subfolder that is `leaveOut` (a run's own output folder), with all below it, is left out.
+QStringList collectSubfolders(const QString &folder, const std::atomic_bool *stop = nullptr,
+                              const QString &leaveOut = QString());
 
 /// Full paths of the video files directly in the folder, in name order.
 QStringList videoFilesIn(const QString &folder);
@@ -32,9 +34,10 @@ QStringList videoFilesIn(const QString &folder);
 /// Calls found(path) for every video file of the tree, in scan order: the files of each
 /// folder of collectSubfolders in turn, then the chosen folder's own files last.
 void scanVideoFiles(const QString &folder, const std::function<void(const QString &)> &found,
-                    const std::atomic_bool *stop = nullptr);
+                    const std::atomic_bool *stop = nullptr, const QString &leaveOut = QString());
 
 /// All video files of the tree in scan order (see scanVideoFiles).
-QStringList findVideoFiles(const QString &folder, const std::atomic_bool *stop = nullptr);
+QStringList findVideoFiles(const QString &folder, const std::atomic_bool *stop = nullptr,
+                           const QString &leaveOut = QString());
 
 } // namespace yz

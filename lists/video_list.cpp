@@ -1,5 +1,8 @@
 #include "lists/video_list.h"
 
+#include "tool/language.h"
+
+#include <QCoreApplication>
 #include <QItemSelectionModel>
 
 #include <algorithm>
@@ -48,10 +51,13 @@ int VideoList::columnCount(const QModelIndex &parent) const {
 QVariant VideoList::data(const QModelIndex &index, int role) const {
     if (!index.isValid())
         return {};
-    if (role == Qt::DisplayRole)
-        return itemText(index.row(), index.column());
-    if (role == Qt::ToolTipRole) {
-        const QString text = itemText(index.row(), index.column());
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
+        // The rows keep the jobs' Chinese statuses; the view shows them in the interface's language.
+        QString text = itemText(index.row(), index.column());
+        if (index.column() == statusColumn())
+            text = displayStatus(text);
+        if (role == Qt::DisplayRole)
+            return text;
         const QString note = itemNote(index.row());
         return note.isEmpty() ? text : text + u'\n' + note;
     }
@@ -64,7 +70,8 @@ QVariant VideoList::headerData(int section, Qt::Orientation orientation, int rol
     if (orientation != Qt::Horizontal)
         return {};
     if (role == Qt::DisplayRole)
-        return columnTitles().value(section);
+        return QCoreApplication::translate("yz::ListKind",
+                                           columnTitles().value(section).toUtf8().constData());
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(columnAlignment(section));
     return {};

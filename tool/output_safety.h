@@ -27,8 +27,18 @@ QString uniqueTarget(const QString &wanted, const PathSet &taken);
 
 /// A name in the target's folder, not yet in use, that keeps the target's extension (the tool
 /// picks the container from it) and starts with a dot, so that no folder scan lists it as a
-/// video. The tool writes there; the file replaces the target only once it has been verified.
+/// video: ".TITLE.part-HOST-PID-N.EXT". The host and the process id keep two machines writing
+/// to one shared folder apart and tell a later run whose output it is; the title is shortened
+/// until the name fits in 255 bytes. The tool writes there; the file replaces the target only
+/// once it has been verified. The first call for a folder removes the unfinished outputs that
+/// runs of this machine which are gone left in it.
 QString temporaryOutput(const QString &target);
+
+/// "HOST-PID" of this program run (the host name reduced to letters, digits, '.', '-' and '_').
+QString runTag();
+/// True when the run of a tag is of this machine and has ended (another machine's run cannot
+/// be looked at and counts as alive).
+bool runIsGone(const QString &tag);
 
 /// True when both paths name the same file (links resolved when the files exist).
 bool samePath(const QString &a, const QString &b);

@@ -1,5 +1,7 @@
 #include "tool/path_helpers.h"
 
+#include "tool/raw_names.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -56,7 +58,8 @@ QString fileTitle(const QString &path, bool withExtension) {
 }
 
 QString shortForm(const QString &path) {
-    return path;
+    // A name that is not valid text reaches the tool through a link with a valid one.
+    return openablePath(path);
 }
 
 QString parentFolder(const QString &path) {

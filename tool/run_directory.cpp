@@ -1,5 +1,7 @@
 #include "tool/run_directory.h"
 
+#include "tool/stream_probe.h"
+
 #include "tool/path_helpers.h"
 
 #include <QCoreApplication>
@@ -29,17 +31,33 @@ QString stripTrailingSeparator(QString folder) {
     return folder;
 }
 
+// An installed program's folder: writable for root, but no place for settings and work files.
+bool isSystemFolder(const QString &folder) {
+    QStringList system = {QStringLiteral("/usr/bin"), QStringLiteral("/usr/local/bin"),
+                          QStringLiteral("/bin")};
+#ifdef YANZHOU_INSTALL_BINDIR
+    system << QStringLiteral(YANZHOU_INSTALL_BINDIR);
+#endif
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    for (const QString &candidate : system) {
+        if (!canonical.isEmpty() && canonical == QFileInfo(candidate).canonicalFilePath())
+            return true;
+    }
+    return false;
+}
+
 QString defaultRunDirectory() {
     const QString env = qEnvironmentVariable("YANZHOU_RUN_DIR");
     if (!env.isEmpty())
         return stripTrailingSeparator(QDir(env).absolutePath());
     const QString exeDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
-    if (!exeDir.isEmpty() && QFileInfo(exeDir).isWritable())
+    if (!exeDir.isEmpty() && QFileInfo(exeDir).isWritable() && !isSystemFolder(exeDir))
         return exeDir;
-    QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    // One folder for the window and the command line, so that both read the same settings.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (data.isEmpty())
-        data = QDir::homePath() + QStringLiteral("/.yanzhou");
-    return stripTrailingSeparator(data);
+        return QDir::homePath() + QStringLiteral("/.yanzhou");
+    return stripTrailingSeparator(data) + QStringLiteral("/yanzhou");
 }
 
 } // namespace
@@ -79,8 +97,12 @@ QString defaultOutputFolder() {
 
 bool linkToolFromSystemPath() {
     const QString target = toolPath();
-    if (QFileInfo::exists(target))
+    // ffprobe, which reads the streams of a file, belongs beside the tool.
+    if (QFileInfo::exists(target)) {
+        if (probeProgramFor(target).isEmpty())
+            linkProbeFromSystemPath(target);
         return true;
+    }
     const QString found = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     if (found.isEmpty())
         return false;
@@ -90,6 +112,8 @@ bool linkToolFromSystemPath() {
     const QString resolved = QFileInfo(found).canonicalFilePath();
     if (!QFile::link(resolved.isEmpty() ? found : resolved, target))
         QFile::copy(found, target);
+    if (probeProgramFor(target).isEmpty())
+        linkProbeFromSystemPath(target);
     return QFileInfo::exists(target);
 }
 

@@ -5,9 +5,10 @@
 namespace yz {
 
 /// The folder every path of the program is built on (without a trailing separator):
-/// the executable's folder when it is writable, otherwise a per-user data folder, so
-/// that an installed copy works too. The environment variable YANZHOU_RUN_DIR, or
-/// setRunDirectory(), puts it elsewhere (tests, portable set-ups).
+/// the executable's folder when it is writable and not a system folder (an installed copy:
+/// /usr/bin, the install prefix's bin), otherwise the per-user data folder
+/// (~/.local/share/yanzhou), shared by the window and the command line. The environment variable
+/// YANZHOU_RUN_DIR, or setRunDirectory(), puts it elsewhere (tests, portable set-ups).
 QString runDirectory();
 void setRunDirectory(const QString &folder);
 

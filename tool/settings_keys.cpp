@@ -31,6 +31,10 @@ SettingKey settingKeys::homepage() {
             QStringLiteral("https://yanzhou.example.com/")};
 }
 
+SettingKey settingKeys::language() {
+    return {settingSections::Program, QStringLiteral("界面语言"), QString()};
+}
+
 QString readSetting(const SettingKey &key) {
     return SettingsFile::standard().read(key.section, key.key, key.defaultValue);
 }

@@ -34,6 +34,8 @@ SettingKey listOpenFolder(int listNumber, const QString &defaultValue);
 SettingKey downloadUrl();
 /// The homepage opened by the tray menu.
 SettingKey homepage();
+/// The window's language, "zh" or "en"; empty (the default) follows the system's locale.
+SettingKey language();
 } // namespace settingKeys
 
 /// The key's value in the standard settings file, its default when missing.

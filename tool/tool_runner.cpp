@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QWaitCondition>
 
+#include <atomic>
 #include <thread>
 #include <utility>
 
@@ -16,6 +17,10 @@
 #include <signal.h>
 #include <sys/types.h>
 #include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #endif
 
 namespace yz {
@@ -104,6 +109,9 @@ void askToEnd(qint64 pid, const Tracked &t) {
     signalProcess(pid, t, SIGTERM);
 #endif
 }
+
+// How long a tool may print nothing before the watchdog ends it; 0 until first asked.
+std::atomic<qint64> g_silenceLimitMs{0};
 
 } // namespace
 
@@ -219,6 +227,21 @@ int toolProcesses::runningCount() {
     return static_cast<int>(registry().running.size());
 }
 
+qint64 toolProcesses::silenceLimit() {
+    qint64 ms = g_silenceLimitMs.load();
+    if (ms > 0)
+        return ms;
+    bool ok = false;
+    const double seconds = qEnvironmentVariable("YANZHOU_TOOL_SILENCE_SECONDS").toDouble(&ok);
+    ms = ok && seconds > 0 ? qint64(seconds * 1000) : kDefaultSilenceLimitMs;
+    g_silenceLimitMs.store(ms);
+    return ms;
+}
+
+void toolProcesses::setSilenceLimit(qint64 ms) {
+    g_silenceLimitMs.store(ms > 0 ? ms : 0);
+}
+
 // ---------------------------------------------------------------------------------------
 // Running
 
@@ -280,7 +303,20 @@ ToolResult runToolImpl(const QString &program, const ArgLine &args, const Output
 #ifndef Q_OS_WIN
     // A group of its own: a Ctrl+C in the terminal reaches this program only, which decides
     // whether the running tool finishes or ends (the tool would otherwise quit half-way).
-    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    // The group also keeps a hang-up from reaching the tool, so on Linux the tool is bound to
+    // this program's life instead: whatever ends the program (a kill, a crash) ends the tool.
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([parent] {
+        ::setpgid(0, 0);
+#ifdef Q_OS_LINUX
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // The program may have ended before the line above took effect.
+        if (::getppid() != parent)
+            ::_exit(127);
+#else
+        Q_UNUSED(parent)
+#endif
+    });
 #endif
     process.start(QIODevice::ReadOnly);
     if (!process.waitForStarted(-1)) {
@@ -316,9 +352,31 @@ ToolResult runToolImpl(const QString &program, const ArgLine &args, const Output
                 deliver();
         }
     };
-    // Blocks on the pipe; returns false once the process has ended and nothing is left.
-    while (process.waitForReadyRead(-1))
-        drain();
+    // Blocks on the pipe until output arrives or the process ends. A tool that prints nothing
+    // for the silence limit makes no progress (ffmpeg prints its progress twice a second):
+    // it is blocked, on a pipe or a device, and is ended as failed.
+    const qint64 silenceLimit = toolProcesses::silenceLimit();
+    QDeadlineTimer quiet(silenceLimit);
+    bool stalled = false;
+    while (true) {
+        if (process.waitForReadyRead(int(qMin<qint64>(quiet.remainingTime(), 24 * 3600 * 1000)))) {
+            drain();
+            quiet.setRemainingTime(silenceLimit);
+            continue;
+        }
+        if (process.state() == QProcess::NotRunning)
+            break;
+        // The output channel may be closed while the tool still runs: wait for its end then.
+        if (!quiet.hasExpired() &&
+            process.waitForFinished(int(qMin<qint64>(quiet.remainingTime(), 24 * 3600 * 1000))))
+            break;
+        if (quiet.hasExpired()) {
+            stalled = true;
+            QMutexLocker locker(&r.mutex);
+            endProcess(pid, r.running.value(pid));
+            break;
+        }
+    }
     process.waitForFinished(-1);
     drain();
     if (scanner.finish(&text, &report))
@@ -334,7 +392,9 @@ ToolResult runToolImpl(const QString &program, const ArgLine &args, const Output
     }
     // Ended by us only when our signal is what ended it; a tool that had just finished by
     // itself keeps its own result. A tool asked to finish exits by itself, but not with success.
-    if (endedByUs && (process.exitStatus() == QProcess::CrashExit || process.exitCode() != 0))
+    if (stalled && !endedByUs)
+        result.end = ToolResult::End::Stalled;
+    else if (endedByUs && (process.exitStatus() == QProcess::CrashExit || process.exitCode() != 0))
         result.end = ToolResult::End::Killed;
     else if (process.exitStatus() == QProcess::CrashExit)
         result.end = ToolResult::End::Crashed;

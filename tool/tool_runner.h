@@ -20,6 +20,7 @@ struct ToolResult {
         Killed,        ///< the program ended it (at exit, or a forced stop)
         FailedToStart, ///< the file exists but could not be run
         Missing,       ///< no file at the program path
+        Stalled,       ///< the tool printed nothing for the silence limit and was ended
     };
     End end = End::FailedToStart;
     int exitCode = -1;
@@ -84,6 +85,14 @@ void shutDown();
 void reset();
 /// Number of tracked processes still running.
 int runningCount();
+/// The watchdog of every tool run: a tool that prints nothing for this long (milliseconds)
+/// is ended and its run reads Stalled. Ten minutes unless YANZHOU_TOOL_SILENCE_SECONDS or
+/// setSilenceLimit() says otherwise; ffmpeg prints its progress twice a second, so a working
+/// encode never comes near it.
+qint64 silenceLimit();
+/// Sets the silence limit (0 goes back to the environment's or the default).
+void setSilenceLimit(qint64 ms);
+inline constexpr qint64 kDefaultSilenceLimitMs = 10 * 60 * 1000;
 } // namespace toolProcesses
 
 } // namespace yz

@@ -2,6 +2,7 @@
 
 #include "jobs/clip/clip_lines.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -14,7 +15,7 @@ namespace {
 const QString kDefaultFontSize = QStringLiteral("35");
 
 QString notA(const QString &box, const QString &value, const QString &what) {
-    return QStringLiteral("%1必须是%2，现在是“%3”。").arg(box, what, value);
+    return QCoreApplication::translate("yz::ClipChecks", "%1必须是%2，现在是“%3”。").arg(box, what, value);
 }
 
 bool positiveDecimal(const QString &text) {
@@ -77,42 +78,52 @@ struct Rule {
 
 QString clipFontProblem(const ClipOptions &options) {
     if (options.fontFile.isEmpty())
-        return QStringLiteral("没有找到可用的字体，无法添加滚动字幕！请先在系统中安装字体。");
+        return QCoreApplication::translate("yz::ClipChecks",
+                                           "没有找到可用的字体，无法添加滚动字幕！请先在系统中安装字体。");
     if (!QFileInfo(options.fontFile).isFile())
-        return QStringLiteral("找不到所选字体的文件“%1”，无法添加滚动字幕！").arg(options.fontFile);
+        return QCoreApplication::translate("yz::ClipChecks", "找不到所选字体的文件“%1”，无法添加滚动字幕！")
+            .arg(options.fontFile);
     return {};
 }
 
 QString clipValueProblem(const ClipOptions &o) {
-    const QString seconds = QStringLiteral("不小于0的秒数");
-    const QString whole = QStringLiteral("整数");
-    const QString pixels = QStringLiteral("不小于0的整数");
-    const QString positive = QStringLiteral("大于0的数字");
+    const QString seconds = QCoreApplication::translate("yz::ClipChecks", "不小于0的秒数");
+    const QString whole = QCoreApplication::translate("yz::ClipChecks", "整数");
+    const QString pixels = QCoreApplication::translate("yz::ClipChecks", "不小于0的整数");
+    const QString positive = QCoreApplication::translate("yz::ClipChecks", "大于0的数字");
     const Rule rules[] = {
-        {o.trimHead, QStringLiteral("片头减时"), o.headSeconds, nonNegativeDecimal, seconds},
-        {o.trimTail, QStringLiteral("片尾减时"), o.tailSeconds, nonNegativeDecimal, seconds},
-        {o.frameRate, QStringLiteral("帧速率"), o.fps, frameRate, QStringLiteral("大于0的数字或分数")},
-        {o.subtitle, QStringLiteral("字号"), o.fontSize, fontSizeUsable, QStringLiteral("不小于1的数字")},
-        {o.subtitle, QStringLiteral("字幕阴影"), o.shadow, [](const QString &t) { return readInteger(t); },
-         whole},
-        {o.subtitle, QStringLiteral("字幕底距"), o.bottom, [](const QString &t) { return readInteger(t); },
-         whole},
-        {o.subtitle, QStringLiteral("字幕速度"), o.speed, positiveDecimal, positive},
-        {o.delogo, QStringLiteral("去水印的左距"), o.delogoX, nonNegativeInteger, pixels},
-        {o.delogo, QStringLiteral("去水印的顶距"), o.delogoY, nonNegativeInteger, pixels},
-        {o.delogo, QStringLiteral("去水印的宽度"), o.delogoWidth, positiveInteger,
-         QStringLiteral("大于0的整数")},
-        {o.delogo, QStringLiteral("去水印的高度"), o.delogoHeight, positiveInteger,
-         QStringLiteral("大于0的整数")},
-        {o.watermark, QStringLiteral("图片水印的左距"), o.watermarkX,
+        {o.trimHead, QCoreApplication::translate("yz::ClipChecks", "片头减时"), o.headSeconds,
+         nonNegativeDecimal, seconds},
+        {o.trimTail, QCoreApplication::translate("yz::ClipChecks", "片尾减时"), o.tailSeconds,
+         nonNegativeDecimal, seconds},
+        {o.frameRate, QCoreApplication::translate("yz::ClipChecks", "帧速率"), o.fps, frameRate,
+         QCoreApplication::translate("yz::ClipChecks", "大于0的数字或分数")},
+        {o.subtitle, QCoreApplication::translate("yz::ClipChecks", "字号"), o.fontSize, fontSizeUsable,
+         QCoreApplication::translate("yz::ClipChecks", "不小于1的数字")},
+        {o.subtitle, QCoreApplication::translate("yz::ClipChecks", "字幕阴影"), o.shadow,
          [](const QString &t) { return readInteger(t); }, whole},
-        {o.watermark, QStringLiteral("图片水印的顶距"), o.watermarkY,
+        {o.subtitle, QCoreApplication::translate("yz::ClipChecks", "字幕底距"), o.bottom,
          [](const QString &t) { return readInteger(t); }, whole},
-        {o.resize, QStringLiteral("视频宽度"), o.width, sizeValue, whole},
-        {o.resize, QStringLiteral("视频高度"), o.height, sizeValue, whole},
-        {o.resize, QStringLiteral("视频比例"), o.ratio, aspectRatio, QStringLiteral("“16:9”这样的比例")},
-        {o.blurBorder, QStringLiteral("虚化缩小比例"), o.blurPercent, percentValue,
-         QStringLiteral("1到100之间的百分数")},
+        {o.subtitle, QCoreApplication::translate("yz::ClipChecks", "字幕速度"), o.speed, positiveDecimal,
+         positive},
+        {o.delogo, QCoreApplication::translate("yz::ClipChecks", "去水印的左距"), o.delogoX,
+         nonNegativeInteger, pixels},
+        {o.delogo, QCoreApplication::translate("yz::ClipChecks", "去水印的顶距"), o.delogoY,
+         nonNegativeInteger, pixels},
+        {o.delogo, QCoreApplication::translate("yz::ClipChecks", "去水印的宽度"), o.delogoWidth,
+         positiveInteger, QCoreApplication::translate("yz::ClipChecks", "大于0的整数")},
+        {o.delogo, QCoreApplication::translate("yz::ClipChecks", "去水印的高度"), o.delogoHeight,
+         positiveInteger, QCoreApplication::translate("yz::ClipChecks", "大于0的整数")},
+        {o.watermark, QCoreApplication::translate("yz::ClipChecks", "图片水印的左距"), o.watermarkX,
+         [](const QString &t) { return readInteger(t); }, whole},
+        {o.watermark, QCoreApplication::translate("yz::ClipChecks", "图片水印的顶距"), o.watermarkY,
+         [](const QString &t) { return readInteger(t); }, whole},
+        {o.resize, QCoreApplication::translate("yz::ClipChecks", "视频宽度"), o.width, sizeValue, whole},
+        {o.resize, QCoreApplication::translate("yz::ClipChecks", "视频高度"), o.height, sizeValue, whole},
+        {o.resize, QCoreApplication::translate("yz::ClipChecks", "视频比例"), o.ratio, aspectRatio,
+         QCoreApplication::translate("yz::ClipChecks", "“16:9”这样的比例")},
+        {o.blurBorder, QCoreApplication::translate("yz::ClipChecks", "虚化缩小比例"), o.blurPercent,
+         percentValue, QCoreApplication::translate("yz::ClipChecks", "1到100之间的百分数")},
     };
     for (const Rule &rule : rules)
         if (rule.chosen && !rule.accepts(rule.value.trimmed()))
@@ -124,7 +135,7 @@ ClipStartCheck checkClipStart(ClipOptions &options) {
     ClipStartCheck check;
     if (options.subtitle) {
         if (options.subtitleText.isEmpty()) {
-            check.message = QStringLiteral("请先输入字幕文字！");
+            check.message = QCoreApplication::translate("yz::ClipChecks", "请先输入字幕文字！");
             check.focus = ClipStartCheck::Focus::SubtitleText;
             return check;
         }
@@ -137,16 +148,19 @@ ClipStartCheck checkClipStart(ClipOptions &options) {
             return check;
     }
     if (options.watermark && options.watermarkPath.isEmpty()) {
-        check.message = QStringLiteral("请先选择一张水印图片！可以选择gif动图或png透明图的。");
+        check.message = QCoreApplication::translate("yz::ClipChecks",
+                                                    "请先选择一张水印图片！可以选择gif动图或png透明图的。");
         return check;
     }
     if (options.topBottom) {
         if (options.topImage.isEmpty()) {
-            check.message = QStringLiteral("请先选择一张放置于视频顶端的图片！");
+            check.message =
+                QCoreApplication::translate("yz::ClipChecks", "请先选择一张放置于视频顶端的图片！");
             return check;
         }
         if (options.bottomImage.isEmpty()) {
-            check.message = QStringLiteral("请先选择一张放置于视频底端的图片！");
+            check.message =
+                QCoreApplication::translate("yz::ClipChecks", "请先选择一张放置于视频底端的图片！");
             return check;
         }
     }

@@ -2,16 +2,21 @@
 
 #include "jobs/clip/clip_checks.h"
 #include "jobs/clip/clip_lines.h"
+#include "jobs/clip/one_pass.h"
+#include "jobs/frame/finished_output.h"
 #include "lists/video_list.h"
 #include "tool/media_probe.h"
 #include "tool/path_helpers.h"
 #include "tool/run_directory.h"
+#include "tool/source_check.h"
+#include "tool/stream_probe.h"
 #include "tool/work_folder.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSize>
 
+#include <cmath>
 #include <utility>
 
 namespace yz {
@@ -43,11 +48,13 @@ struct ClipJob::Row {
     quint64 id = 0;
     QString source;
     int listedSeconds = 0;
-    QString current; // the work file holding the latest result
-    QString other;   // the one the next edit writes
+    double duration = 0; // seconds: as the tool reads the source, else as the list holds it
+    QString current;     // the work file holding the latest result
+    QString other;       // the one the next edit writes
     QSize frame;
     bool hasVideo = true;
     bool hasAudio = false; // of the current work file: the remux tells, the sound edits change it
+    bool h264 = false;     // the current work file's video is H.264 (every picture edit makes it so)
     TrimPlan trim;
 
     void advance() { std::swap(current, other); }
@@ -76,7 +83,9 @@ bool ClipJob::start(const ClipOptions &options) {
 
 int ClipJob::beginRun() {
     m_program = toolPath();
-    m_workFolder = workFolderPath();
+    // A dry run writes nothing and holds no folder; another run on the same run directory makes
+    // this one work in a folder of its own.
+    m_workFolder = m_options.dryRun ? workFolderPath() : m_workLease.acquire(QStringLiteral("v_tempx"));
     m_ids = rowIds(m_list);
     m_taken = PathSet();
     for (int row = 0; row < m_list->itemCount(); ++row)
@@ -117,7 +126,7 @@ int ClipJob::beginRun() {
 void ClipJob::endRun() {
     if (m_options.dryRun)
         return;
-    removeWorkFolder(m_workFolder);
+    m_workLease.release();
     if (!m_copiedFont.isEmpty())
         removeFile(m_copiedFont);
     m_copiedFont.clear();
@@ -182,21 +191,39 @@ void ClipJob::runItem(int index, int /*count*/) {
     row.current = m_workFolder + number + QStringLiteral(".mkv");
     row.other = m_workFolder + number + QStringLiteral("a.mkv");
 
+    const QString wanted = joinPath(m_options.folder, fileTitle(row.source) + u'.' + m_options.format);
+    // A resumed run passes by a row whose output stands and reads back as a saved one does.
+    if (m_options.skipDone) {
+        if (const std::optional<QString> finished = finishedTarget(
+                wanted, m_taken, [this](const QString &path) { return outputReadsWhole(path, m_program); })) {
+            m_taken.insert(*finished);
+            Q_EMIT itemStarted(index, row.source, *finished);
+            setStatus(id, finishedStatus::Skipped);
+            monitor()->setLastStatus(finishedStatus::Skipped);
+            finishItem(index, finishedStatus::Skipped, *finished, row.source);
+            return;
+        }
+    }
     // Another row's output or a video of the list is never replaced: such a target gets "_new".
-    const QString target =
-        uniqueTarget(joinPath(m_options.folder, fileTitle(row.source) + u'.' + m_options.format), m_taken);
+    const QString target = uniqueTarget(wanted, m_taken);
     m_taken.insert(target);
     Q_EMIT itemStarted(index, row.source, target);
     if (!m_options.dryRun)
         postEnsureVisible(m_list, id);
 
-    const auto fail = [&](const QString &status) {
-        setStatus(id, status);
-        monitor()->setLastStatus(status);
-        finishItem(index, status, QString(), row.source);
-    };
+    const auto fail = [&](const QString &status) { failRow(row, status); };
     if (!m_problem.isEmpty()) {
         fail(failedStatus(m_problem));
+        return;
+    }
+    if (const ItemProblem problem = itemProblem(row.source, target); !problem.isEmpty()) {
+        setStatus(id, problem.status);
+        monitor()->setLastStatus(problem.status);
+        finishItem(index, problem.status, QString(), row.source, {problem.reason, {}});
+        return;
+    }
+    if (m_options.onePass) {
+        runOnePass(row, target);
         return;
     }
 
@@ -204,22 +231,49 @@ void ClipJob::runItem(int index, int /*count*/) {
     QString remuxOutput;
     if (!step(index, remuxLine(shortForm(row.source), shortForm(row.current)), row.current, true,
               &remuxOutput)) {
-        fail(failure(kRemuxing));
+        // An empty or cut-off file, or anything else the tool cannot read as a video.
+        const MediaFacts read = readToolDescription(remuxOutput);
+        const bool notVideo = read.unreadable || (read.opened && !read.isVideo());
+        fail(!notVideo || m_toolMissing || abortRequested() ? failure(kRemuxing) : mediaStatus::NotVideo);
         return;
     }
     // A dry run reads the same description of the source without writing anything.
     const QString description = m_options.dryRun ? describe(row.source) : remuxOutput;
     const MediaInfo info = readMediaInfo(description);
-    row.frame = info.frameSize;
-    row.hasVideo = info.hasVideo || m_options.dryRun;
+    const MediaFacts facts = readToolDescription(description);
+    // A picture or a sound file has nothing the picture edits could work on.
+    if (!facts.isVideo() && (!m_options.dryRun || facts.opened)) {
+        fail(mediaStatus::NotVideo);
+        return;
+    }
+    // The work file cannot keep a rotation: the picture is made upright instead.
+    if (const StreamFacts *video = facts.video(); video && video->rotation != 0) {
+        if (!step(index, uprightRemuxLine(shortForm(row.source), shortForm(row.current)), row.current,
+                  true)) {
+            fail(failure(kRemuxing));
+            return;
+        }
+    }
+    row.frame = facts.displaySize();
+    row.h264 =
+        facts.video() && (facts.video()->codec == QLatin1String("h264") || facts.video()->rotation != 0);
+    row.hasVideo = true;
     row.hasAudio = info.hasAudio;
     setStatus(id, kRemuxed);
 
+    // The trim measures against the length the tool reads, to the hundredth; the list's whole
+    // seconds serve only when the tool printed none.
+    const double measured = durationSeconds(description);
+    row.duration = measured > 0 ? measured : row.listedSeconds;
     double head = 0;
     double tail = 0;
     readDecimal(m_options.headSeconds.trimmed(), &head);
     readDecimal(m_options.tailSeconds.trimmed(), &tail);
-    row.trim = planTrim(m_options.trimHead, head, m_options.trimTail, tail, row.listedSeconds);
+    row.trim = planTrim(m_options.trimHead, head, m_options.trimTail, tail, row.duration);
+    if (!row.trim.problem.isEmpty()) {
+        fail(failedStatus(row.trim.problem));
+        return;
+    }
 
     for (const ClipEdit edit : chosenEdits(m_options)) {
         if (edit == ClipEdit::Trim && !row.trim.runs)
@@ -232,6 +286,8 @@ void ClipJob::runItem(int index, int /*count*/) {
             fail(failure(texts.before));
             return;
         }
+        if (edit != ClipEdit::Trim && edit != ClipEdit::RemoveSound && edit != ClipEdit::MergeAudio)
+            row.h264 = true;
         row.advance();
         setStatus(id, texts.after);
     }
@@ -239,8 +295,10 @@ void ClipJob::runItem(int index, int /*count*/) {
     setStatus(id, kSaving);
     monitor()->setLastStatus(kSaving);
     const QString fps = m_options.frameRate ? m_options.fps.trimmed() : QString();
+    const bool startCodes =
+        row.h264 && m_options.format.compare(QStringLiteral("wmv"), Qt::CaseInsensitive) == 0;
     if (m_options.dryRun) {
-        step(index, saveLine(shortForm(row.current), fps, shortForm(target)), target, false);
+        step(index, saveLine(shortForm(row.current), fps, shortForm(target), startCodes), target, false);
         finishItem(index, QString(), target, row.source);
         return;
     }
@@ -251,21 +309,106 @@ void ClipJob::runItem(int index, int /*count*/) {
     // read again takes the target's place.
     const QString partial = temporaryOutput(target);
     QString saveOutput;
-    const ToolResult result = run(m_program, saveLine(shortForm(row.current), fps, shortForm(partial)),
-                                  monitor()->handler(), &saveOutput);
-    const bool saved = result.succeeded() && outputWritten(partial) &&
-                       (!row.hasVideo || writtenFrames(saveOutput) != 0) &&
-                       !durationFromOutput(describe(partial)).isEmpty() && replaceFile(partial, target);
-    if (!saved) {
-        removeFile(partial);
-        if (result.end == ToolResult::End::Missing)
-            m_toolMissing = true;
+    const ToolResult result =
+        run(m_program, saveLine(shortForm(row.current), fps, shortForm(partial), startCodes),
+            monitor()->handler(), &saveOutput);
+    if (!putInPlace(result, saveOutput, partial, row.hasVideo, target)) {
         fail(failure(kSaving));
         return;
     }
     setStatus(id, doneStatus());
     monitor()->setLastStatus(doneStatus());
     finishItem(index, doneStatus(), target, row.source);
+}
+
+void ClipJob::failRow(const Row &row, const QString &status) {
+    setStatus(row.id, status);
+    monitor()->setLastStatus(status);
+    finishItem(row.index, status, QString(), row.source);
+}
+
+bool ClipJob::putInPlace(const ToolResult &result, const QString &output, const QString &partial, bool video,
+                         const QString &target) {
+    const bool saved = result.succeeded() && outputWritten(partial) &&
+                       (!video || writtenFrames(output) != 0) &&
+                       !durationFromOutput(describe(partial)).isEmpty() && replaceFile(partial, target);
+    if (!saved) {
+        removeFile(partial);
+        if (result.end == ToolResult::End::Missing)
+            m_toolMissing = true;
+    }
+    return saved;
+}
+
+void ClipJob::runOnePass(Row &row, const QString &target) {
+    const ClipOptions &o = m_options;
+    // The tool's description of the source tells its length, frame size and streams.
+    const QString description = describe(row.source);
+    const MediaInfo info = readMediaInfo(description);
+    const double measured = durationSeconds(description);
+    row.duration = measured > 0 ? measured : row.listedSeconds;
+    row.frame = info.frameSize;
+    row.hasVideo = info.hasVideo || o.dryRun;
+
+    double head = 0;
+    double tail = 0;
+    readDecimal(o.headSeconds.trimmed(), &head);
+    readDecimal(o.tailSeconds.trimmed(), &tail);
+    OnePassRow pass;
+    pass.trim = planTrim(o.trimHead, head, o.trimTail, tail, row.duration);
+    if (!pass.trim.problem.isEmpty()) {
+        failRow(row, failedStatus(pass.trim.problem));
+        return;
+    }
+    pass.source = shortForm(row.source);
+    pass.frame = info.frameSize;
+    pass.hasAudio = info.hasAudio;
+    pass.duration = row.duration;
+    pass.fontName = m_fontName;
+    pass.audio = o.mergeAudio ? shortForm(o.audioPath) : QString();
+    pass.topImage = o.topBottom ? shortForm(o.topImage) : QString();
+    pass.bottomImage = o.topBottom ? shortForm(o.bottomImage) : QString();
+
+    const QString working = onePassStatus(static_cast<int>(onePassEdits(o, pass).size()));
+    setStatus(row.id, working);
+    monitor()->setLastStatus(working);
+    if (o.dryRun) {
+        step(row.index, onePassLine(o, pass, shortForm(target)), target, false);
+        finishItem(row.index, QString(), target, row.source);
+        return;
+    }
+
+    // Progress against the length the output will have; the row shows it beside its status.
+    const double length = pass.trim.runs ? pass.trim.length : row.duration;
+    monitor()->setTotalDuration(clockFromSeconds(static_cast<int>(std::lround(length))));
+    int shown = -1;
+    const OutputHandler progress = [this, &row, &working, &shown](const ToolReport &report) {
+        monitor()->reportProgress(report);
+        const int percent = monitor()->percent();
+        if (percent != shown) {
+            shown = percent;
+            setStatus(row.id, working + QStringLiteral(" %1%").arg(percent));
+        }
+    };
+    const QString partial = temporaryOutput(target);
+    QString output;
+    ToolResult result = run(m_program, onePassLine(o, pass, shortForm(partial)), progress, &output);
+    // A picture the animated placing wrote no video for is placed as a still image, as the
+    // watermark edit does.
+    if (o.watermark && isAnimatedWatermark(o.watermarkPath) && hasEmptyVideoMarker(output) &&
+        !abortRequested()) {
+        pass.animatedWatermark = false;
+        removeFile(partial);
+        output.clear();
+        result = run(m_program, onePassLine(o, pass, shortForm(partial)), progress, &output);
+    }
+    if (!putInPlace(result, output, partial, row.hasVideo, target)) {
+        failRow(row, failure(working));
+        return;
+    }
+    setStatus(row.id, doneStatus());
+    monitor()->setLastStatus(doneStatus());
+    finishItem(row.index, doneStatus(), target, row.source);
 }
 
 bool ClipJob::runEdit(Row &row, int editNumber) {
@@ -300,10 +443,14 @@ bool ClipJob::runEdit(Row &row, int editNumber) {
         bool ok = false;
         if (o.removeSound) {
             // The video has no sound left: the audio, cut to the video's length, becomes its sound.
-            const int length = row.trim.length >= 1 ? row.trim.length : row.listedSeconds;
-            ok = step(index, audioCutLine(shortForm(o.audioPath), clockFromSeconds(length), shortForm(audio)),
+            const double length = row.trim.runs ? row.trim.length : row.duration;
+            ok = step(index, audioCutLine(shortForm(o.audioPath), secondsText(length), shortForm(audio)),
                       audio, false) &&
                  step(index, audioReplaceLine(in, shortForm(audio), out), row.other, video);
+        } else if (!row.hasAudio) {
+            // Nothing to mix with: the lowered audio goes over silence.
+            ok = step(index, audioLowerLine(shortForm(o.audioPath), shortForm(audio)), audio, false) &&
+                 step(index, audioOverSilenceLine(in, shortForm(audio), out), row.other, video);
         } else {
             ok = step(index, audioLowerLine(shortForm(o.audioPath), shortForm(audio)), audio, false) &&
                  step(index, audioMixLine(in, shortForm(audio), out), row.other, video);

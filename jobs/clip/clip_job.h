@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tool/work_folder.h"
+
 #include "jobs/clip/clip_options.h"
 #include "jobs/frame/batch_job.h"
 #include "tool/output_safety.h"
@@ -15,6 +17,9 @@ class VideoList;
 /// saves the result in the chosen container. Each row is remuxed into a work file of the
 /// folder v_tempx; every edit reads the row's current work file and writes the other one;
 /// the save copies the current one to the target.
+///
+/// With the one-pass option a row runs once instead: every chosen edit in one filter graph,
+/// encoded straight into a temporary name beside the target, with the same check and rename.
 ///
 /// The options are taken once, at start, and hold for the whole run. Every run is examined:
 /// a row whose run failed stops there with "失败：" + the status text of that step, nothing is
@@ -59,6 +64,14 @@ private:
     bool step(int index, const ArgLine &line, const QString &output, bool videoExpected,
               QString *collected = nullptr);
     bool runEdit(Row &row, int edit);
+    /// The row's chosen edits in one run of the tool, straight into the target.
+    void runOnePass(Row &row, const QString &target);
+    void failRow(const Row &row, const QString &status);
+    /// Puts a finished output in its target's place once verified: the run succeeded, the
+    /// file is not empty, frames were written where a picture is expected and the tool reads
+    /// it back. Otherwise the unfinished file is removed.
+    bool putInPlace(const ToolResult &result, const QString &output, const QString &partial, bool video,
+                    const QString &target);
     /// The tool's description of a file, without its banner: short enough that no read of the
     /// tool's output cuts a marker in two.
     QString describe(const QString &path);
@@ -69,6 +82,7 @@ private:
     ClipOptions m_options;
     QString m_program;
     QString m_workFolder;
+    WorkFolderLease m_workLease; // the run's hold on its work folder
     QList<quint64> m_ids;
     PathSet m_taken;
     QString m_problem;    // a reason no row can be made, shown as each row's status

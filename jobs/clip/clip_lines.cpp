@@ -194,16 +194,48 @@ bool readInteger(const QString &text, long long *value) {
     return true;
 }
 
-TrimPlan planTrim(bool headOn, double head, bool tailOn, double tail, int listedSeconds) {
+QString clipTrimStatus::tooLong(double cut, double duration) {
+    return QStringLiteral("无法修减片断：片头片尾共减%1秒，不短于视频时长%2秒")
+        .arg(secondsText(cut), secondsText(duration));
+}
+
+TrimPlan planTrim(bool headOn, double head, bool tailOn, double tail, double duration) {
     TrimPlan plan;
     if (!headOn && !tailOn)
         return plan;
-    const double cut = headOn ? head : 0.0;
-    if (headOn)
-        plan.start = clockFromSeconds(static_cast<int>(std::trunc(head)));
-    plan.length = static_cast<int>(std::trunc(listedSeconds - cut - (tailOn ? tail : 0.0)));
-    plan.runs = plan.length > 0 && plan.length < listedSeconds;
+    const double cutHead = headOn ? head : 0.0;
+    const double cutTail = tailOn ? tail : 0.0;
+    if (cutHead < 0 || cutTail < 0) {
+        plan.problem = clipTrimStatus::negative();
+        return plan;
+    }
+    if (cutHead + cutTail <= 0) // nothing to cut
+        return plan;
+    if (duration <= 0) {
+        plan.problem = clipTrimStatus::noDuration();
+        return plan;
+    }
+    if (cutHead + cutTail >= duration) {
+        plan.problem = clipTrimStatus::tooLong(cutHead + cutTail, duration);
+        return plan;
+    }
+    plan.start = cutHead;
+    plan.length = duration - cutHead - cutTail;
+    plan.runs = true;
     return plan;
+}
+
+double durationSeconds(const QString &output) {
+    static const QRegularExpression duration(QStringLiteral("Duration: (\\d+):(\\d\\d):(\\d\\d(\\.\\d+)?)"));
+    const QRegularExpressionMatch m = duration.match(output);
+    if (!m.hasMatch())
+        return 0;
+    return m.captured(1).toDouble() * 3600 + m.captured(2).toDouble() * 60 + m.captured(3).toDouble();
+}
+
+QString secondsText(double seconds) {
+    return QString::number(std::round(seconds * 1000) / 1000, 'f', 3)
+        .remove(QRegularExpression(QStringLiteral("\\.?0+$")));
 }
 
 QString decimalText(double value) {
@@ -276,36 +308,44 @@ ArgLine remuxLine(const QString &source, const QString &work) {
     return input(source).opts(QStringLiteral("-vcodec copy -y")).path(work);
 }
 
-ArgLine saveLine(const QString &current, const QString &fps, const QString &target) {
+ArgLine uprightRemuxLine(const QString &source, const QString &work) {
+    // The tool turns the picture by its display matrix while it decodes; the sides are kept
+    // even for 4:2:0 H.264.
+    return input(source)
+        .opts(QStringLiteral("-vcodec h264 -vf scale=trunc(iw/2)*2:trunc(ih/2)*2 -y"))
+        .path(work);
+}
+
+ArgLine saveLine(const QString &current, const QString &fps, const QString &target, bool startCodes) {
     ArgLine line = input(current);
     if (!fps.isEmpty())
         line.opts(QStringLiteral("-r")).arg(fps);
-    return line.opts(QStringLiteral("-vcodec copy -y")).path(target);
+    line.opts(QStringLiteral("-vcodec copy"));
+    if (startCodes)
+        line.opts(QStringLiteral("-bsf:v h264_mp4toannexb"));
+    return line.opts(QStringLiteral("-y")).path(target);
 }
 
+// A stream copy cannot cut exactly here: seeking in the Matroska work files lands on the key
+// frame before the one asked for, a cut after the input starts with pictures that cannot be
+// decoded, and a copied end runs on by the frames the decoder holds back. So the range is
+// encoded again, from the exact frame on, as every other edit does.
 ArgLine trimLine(const QString &in, const TrimPlan &trim, const QString &out) {
-    // Cutting from the very start, the seek goes before the input: a seek after it drops
-    // every packet up to the second key frame when the first one carries no decoding time
-    // (as in the Matroska work files), so a tail-only trim lost its first seconds of picture.
-    if (trim.start == QLatin1String("00:00:00"))
-        return ArgLine()
-            .opts(QStringLiteral("-ss 00:00:00 -i"))
-            .path(in)
-            .opts(QStringLiteral("-t"))
-            .arg(QString::number(trim.length))
-            .opts(QStringLiteral("-vcodec copy -y"))
-            .path(out);
-    return input(in)
+    return ArgLine()
         .opts(QStringLiteral("-ss"))
-        .arg(trim.start)
+        .arg(secondsText(trim.start))
+        .opts(QStringLiteral("-i"))
+        .path(in)
         .opts(QStringLiteral("-t"))
-        .arg(QString::number(trim.length))
-        .opts(QStringLiteral("-vcodec copy -y"))
+        .arg(secondsText(trim.length))
+        .opts(QStringLiteral("-y"))
         .path(out);
 }
 
+// A stream copy keeps every frame and its time, whatever -r says: the picture is encoded again
+// at the new rate, so that the video has it.
 ArgLine frameRateLine(const QString &in, const QString &fps, const QString &out) {
-    return input(in).opts(QStringLiteral("-r")).arg(fps).opts(QStringLiteral("-vcodec copy -y")).path(out);
+    return input(in).opts(QStringLiteral("-r")).arg(fps).opts(QStringLiteral("-y")).path(out);
 }
 
 // The filters of the fixed edits as the tool receives them. Two of them were always written
@@ -377,6 +417,18 @@ QString audioMixFilter() {
                           "pan=mono|c0=c0+c1[a]");
 }
 
+ArgLine audioOverSilenceLine(const QString &in, const QString &audioWork, const QString &out) {
+    return input(in)
+        .opts(QStringLiteral("-i"))
+        .path(audioWork)
+        .opts(QStringLiteral("-filter_complex"))
+        .path(QStringLiteral("[1:a]apad[a]"))
+        .opts(QStringLiteral("-map 0:v -map"))
+        .path(QStringLiteral("[a]"))
+        .opts(QStringLiteral("-c:v copy -c:a aac -shortest -y"))
+        .path(out);
+}
+
 ArgLine audioMixLine(const QString &in, const QString &audioWork, const QString &out) {
     return input(in)
         .opts(QStringLiteral("-i"))
@@ -436,10 +488,19 @@ ArgLine topBottomLine(const QString &in, const QString &top, const QString &bott
         .path(out);
 }
 
+// Inside the filter's options a colon would end the value: "setsar=16:9" sets the ratio 16 with
+// a limit of 9 and shows the picture nine times as wide. As a quotient the ratio stays whole.
+QString sampleAspect(const QString &ratio) {
+    QString quotient = ratio;
+    return quotient.replace(u':', u'/');
+}
+
 ArgLine resizeLine(const QString &in, const QString &width, const QString &height, const QString &ratio,
                    const QString &out) {
-    return videoFilterLine(
-        in, QStringLiteral("scale=") + width + u':' + height + QStringLiteral(",setsar=") + ratio, out);
+    return videoFilterLine(in,
+                           QStringLiteral("scale=") + width + u':' + height + QStringLiteral(",setsar=") +
+                               sampleAspect(ratio),
+                           out);
 }
 
 ArgLine blurBorderLine(const QString &in, int width, int height, double percent, bool withAudio,

@@ -58,15 +58,37 @@ bool readDecimal(const QString &text, double *value = nullptr);
 /// A strict whole number ("1280", "-2").
 bool readInteger(const QString &text, long long *value = nullptr);
 
-/// Where the trim cuts a row: start text T and length L (whole seconds). The trim runs only
-/// when a trim option is on and 0 < L < D.
+/// Why a chosen trim cannot be made; the row fails with "失败：" + the text.
+namespace clipTrimStatus {
+inline QString noDuration() {
+    return QStringLiteral("无法修减片断：视频时长未知");
+}
+inline QString negative() {
+    return QStringLiteral("无法修减片断：减去的秒数不能是负数");
+}
+QString tooLong(double cut, double duration);
+} // namespace clipTrimStatus
+
+/// Where the trim cuts a row: from `start` seconds on, `length` seconds. It runs when a trim
+/// option is on and something is cut; a chosen trim that cannot be made (the video's length
+/// unknown, a negative cut, or head and tail together as long as the video) says why in
+/// `problem`, and the row fails with it rather than going on untrimmed.
 struct TrimPlan {
-    QString start = QStringLiteral("00:00:00");
-    int length = 0;
+    double start = 0;
+    double length = 0;
     bool runs = false;
+    QString problem;
 };
-/// head and tail in seconds (used only when their option is on), D the row's listed duration.
-TrimPlan planTrim(bool headOn, double head, bool tailOn, double tail, int listedSeconds);
+/// head and tail in seconds (used only when their option is on); `duration` the video's
+/// length in seconds, 0 when unknown.
+TrimPlan planTrim(bool headOn, double head, bool tailOn, double tail, double duration);
+
+/// The length the tool prints for the first input ("Duration: 00:01:02.50" gives 62.5);
+/// 0 when it printed none.
+double durationSeconds(const QString &output);
+
+/// Seconds as the lines write a time: whole milliseconds, no trailing zeros (3, 2.9, 115.04).
+QString secondsText(double seconds);
 
 /// A number the way the lines write computed values: integers plainly, fractions with at most
 /// 13 significant digits and no trailing zeros (48, 21.5).
@@ -120,10 +142,19 @@ QString drawtextFilter(const SubtitleStyle &style);
 
 /// The first run of every row: " -i "<source>" -vcodec copy -y "<work>"".
 ArgLine remuxLine(const QString &source, const QString &work);
+/// The first run of a row whose picture carries a rotation, which the work file (Matroska)
+/// cannot keep: the picture is encoded upright, so every edit sees it as the user does.
+/// " -i "<source>" -vcodec h264 -vf scale=trunc(iw/2)*2:trunc(ih/2)*2 -y "<work>"".
+ArgLine uprightRemuxLine(const QString &source, const QString &work);
 /// The last run of every row: " -i "<current>"[ -r <fps>] -vcodec copy -y "<target>"".
-ArgLine saveLine(const QString &current, const QString &fps, const QString &target);
+/// startCodes: the video is H.264 going into WMV, which ASF takes only in its start-code
+/// form: " -bsf:v h264_mp4toannexb" follows "-vcodec copy".
+ArgLine saveLine(const QString &current, const QString &fps, const QString &target, bool startCodes = false);
 
+/// The trim, exact to a frame: the range is decoded from the frame at `start` on and encoded
+/// again (" -ss <start> -i "<in>" -t <length> -y "<out>"").
 ArgLine trimLine(const QString &in, const TrimPlan &trim, const QString &out);
+/// " -i "<in>" -r <fps> -y "<out>"": the picture encoded again at the new rate.
 ArgLine frameRateLine(const QString &in, const QString &fps, const QString &out);
 /// The eleven edits of one fixed line each (sharpen to halo); an empty line for the others.
 ArgLine fixedEditLine(ClipEdit edit, const QString &in, const QString &out);
@@ -139,6 +170,9 @@ ArgLine audioReplaceLine(const QString &in, const QString &audioWork, const QStr
 /// Otherwise: the audio lowered by 10 dB …
 ArgLine audioLowerLine(const QString &audio, const QString &audioWork);
 /// … and mixed into the video's own sound.
+/// The added audio as the only sound of a video that has none (mixed into silence): padded
+/// with silence to the video's length, the picture copied.
+ArgLine audioOverSilenceLine(const QString &in, const QString &audioWork, const QString &out);
 ArgLine audioMixLine(const QString &in, const QString &audioWork, const QString &out);
 QString audioMixFilter();
 
@@ -154,6 +188,8 @@ ArgLine stillWatermarkLine(const QString &in, const QString &image, const QStrin
                            const QString &out);
 
 ArgLine topBottomLine(const QString &in, const QString &top, const QString &bottom, const QString &out);
+/// The sample aspect ratio as setsar takes it: "16:9" written "16/9".
+QString sampleAspect(const QString &ratio);
 ArgLine resizeLine(const QString &in, const QString &width, const QString &height, const QString &ratio,
                    const QString &out);
 /// withAudio: whether the input has sound to carry over; without, the line maps the picture only.

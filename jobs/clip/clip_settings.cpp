@@ -31,7 +31,7 @@ QList<ClipSetting> makeSettings() {
         s("y16", "50", &O::delogoHeight), s("x22", "n", &O::resize),       s("y17", "1280", &O::width),
         s("y18", "720", &O::height),      s("z6", "1:1", &O::ratio),       s("x23", "n", &O::blurBorder),
         s("z8", "90%", &O::blurPercent),  s("x24", "n", &O::topBottom),    s("y25", "", &O::topImage),
-        s("y26", "", &O::bottomImage),
+        s("y26", "", &O::bottomImage),    s("x25", "n", &O::onePass),
     };
 }
 
@@ -100,7 +100,7 @@ const QStringList &clipLoadOrder() {
     static const QStringList order =
         QStringLiteral("x4 y4 x5 y5 x20 y12 x14 x15 x10 x11 x6 x7 x8 x9 x12 x13 x19 "
                        "x16 y6 y11 z2 ys z3 z4 z5 x17 y7 x18 y8 y9 y10 x21 y13 y14 "
-                       "y15 y16 x22 y17 y18 z6 x23 z8 x24 y25 y26")
+                       "y15 y16 x22 y17 y18 z6 x23 z8 x24 y25 y26 x25")
             .split(u' ');
     return order;
 }

@@ -35,7 +35,8 @@ struct ClipSetting {
 /// The settings section of the clip page.
 QString clipSettingsSection();
 
-/// The 46 clip settings in the order they are written.
+/// The 47 clip settings in the order they are written: the 46 of the page's edits, then
+/// x25, the one-pass choice.
 const QList<ClipSetting> &clipSettings();
 
 /// The keys in the order the page reads them at start-up (all but z1, which waits for the
@@ -56,7 +57,7 @@ bool isFixedChoice(const QString &key);
 /// defaults, fontFile stays empty (the font list resolves fontEntry).
 ClipOptions readClipOptions(const SettingsFile &settings);
 
-/// Writes all 46 keys in their order, in one rewrite of the file.
+/// Writes all 47 keys in their order, in one rewrite of the file.
 bool writeClipOptions(const SettingsFile &settings, const ClipOptions &options);
 
 } // namespace yz

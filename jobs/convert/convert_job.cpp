@@ -1,10 +1,14 @@
 #include "jobs/convert/convert_job.h"
 
 #include "jobs/convert/convert_lines.h"
+#include "jobs/convert/convert_plan.h"
+#include "jobs/frame/finished_output.h"
 #include "lists/video_list.h"
 #include "tool/media_probe.h"
 #include "tool/path_helpers.h"
 #include "tool/run_directory.h"
+#include "tool/source_check.h"
+#include "tool/stream_probe.h"
 
 #include <QFileInfo>
 
@@ -66,56 +70,155 @@ void ConvertJob::runItem(int index, int /*count*/) {
     postStatus(m_list, id, convertStatus::Converting);
     postEnsureVisible(m_list, id);
     Q_EMIT itemStarted(row, source, target);
+    // A pipe or a device would block the probe; a name too long could never be written.
+    if (const ItemProblem problem = itemProblem(source, target); !problem.isEmpty()) {
+        monitor()->setLastStatus(problem.status);
+        postStatus(m_list, id, problem.status);
+        finishItem(row, problem.status, QString(), source, {problem.reason, {}});
+        return;
+    }
 
+    // A resumed run passes by a row whose output already reads back whole, as long as its
+    // source promises. The source is not deleted then: this run has not made the output.
+    if (options.skipDone) {
+        if (outputReadsWhole(target, program, describedSeconds(probeOutput(source, program)))) {
+            monitor()->setLastStatus(finishedStatus::Skipped);
+            postStatus(m_list, id, finishedStatus::Skipped);
+            finishItem(row, finishedStatus::Skipped, target, source);
+            return;
+        }
+    }
+
+    // WMV's stream copy always needs the plan (ASF takes H.264 only with start codes).
+    const bool wmvCopy = convertLineKind(source, options.format) == ConvertLineKind::StreamCopy &&
+                         options.format.compare(QStringLiteral("wmv"), Qt::CaseInsensitive) == 0;
     if (options.dryRun) {
-        Q_EMIT commandPlanned(row, program, convertLine(source, options.format, target).text());
+        // The very line a run would take: planned from the source's streams.
+        const MediaFacts facts = probe(source, program);
+        ConvertPlan plan = planConversion(facts, source, options.format, target);
+        // A run tries the classic line first (WMV's stream copy aside): that is its line.
+        if (!plan.failure.isEmpty() && !wmvCopy) {
+            plan.failure.clear();
+            plan.line = convertLine(source, options.format, target);
+        }
+        if (!plan.failure.isEmpty()) {
+            postStatus(m_list, id, plan.failure);
+            finishItem(row, plan.failure, QString(), source, ItemDetail{plan.reason, {}, 0});
+            return;
+        }
+        Q_EMIT commandPlanned(row, program, plan.line.text());
         postStatus(m_list, id, QString());
         return;
     }
 
-    // The probe's stream list also tells whether the stream copy may use the AAC header
-    // filter: ffmpeg refuses it for other audio (Opus, MP3, Vorbis, AC-3, AAC-LATM ...).
-    const QString probe = probeOutput(source, program);
-    monitor()->setTotalDuration(durationFromOutput(probe));
-    const bool aacHeaderFilter = !hasNonAacAudio(probe);
+    monitor()->setTotalDuration(QString());
     monitor()->setLastStatus(convertStatus::Converting);
-    if (abortRequested()) {
-        postStatus(m_list, id, QString());
-        return;
-    }
 
     // The tool writes beside the target under a temporary name; only a verified result
     // takes the target's place, so an earlier output survives any failure.
     const QString partial = temporaryOutput(target);
     QString failure;
-    const OutputHandler handler = [this, &failure](const ToolReport &report) {
+    QString captured;
+    // The run describes its input before it reports progress: the duration is read from
+    // there, so an ordinary source costs no run of its own to measure.
+    const OutputHandler handler = [this, &failure, &captured](const ToolReport &report) {
+        if (monitor()->totalDuration().isEmpty()) {
+            const QString length = durationFromOutput(captured);
+            if (!length.isEmpty())
+                monitor()->setTotalDuration(length);
+        }
         monitor()->reportProgress(report);
         if (report.status == status::IoError || report.status == status::NoSuchFile)
             failure = report.status;
     };
-    const ToolResult result =
-        run(program, convertLine(source, options.format, partial, aacHeaderFilter), handler);
+    const auto attempt = [&](const ArgLine &line) {
+        captured.clear();
+        failure.clear();
+        const ToolResult result = run(program, line, handler, &captured);
+        if (result.end == ToolResult::End::Missing)
+            m_toolMissing = true;
+        const bool written = result.succeeded() && outputWritten(partial);
+        if (!written)
+            removeFile(partial);
+        return written;
+    };
 
-    const bool ok = result.succeeded() && outputWritten(partial) && replaceFile(partial, target);
+    // The ordinary case first: the classic line, whose run describes the source. It stands
+    // when it took every stream the container can hold; otherwise the streams are planned.
+    MediaFacts facts;
+    bool ok = false;
+    bool classicTried = false;
+    bool planned = false;
+    ConvertPlan plan;
+    m_toolMissing = false;
+    if (!wmvCopy) {
+        classicTried = true;
+        ok = attempt(convertLine(source, options.format, partial));
+        facts = readToolDescription(captured);
+        if (ok && !classicTakesAll(facts, source, options.format)) {
+            ok = false;
+            removeFile(partial);
+        } else if (!ok && facts.opened && classicTakesAll(facts, source, options.format)) {
+            planned = true; // the classic line was the plan, and it failed
+        }
+    }
+    if (!ok && !planned && !m_toolMissing && !abortRequested() && QFileInfo::exists(source)) {
+        facts = probe(source, program);
+        plan = planConversion(facts, source, options.format, partial);
+        planned = true;
+        if (plan.failure.isEmpty() && !(plan.classic && classicTried)) {
+            monitor()->setTotalDuration(QString());
+            ok = attempt(plan.line);
+        }
+    }
+    ok = ok && replaceFile(partial, target);
+
+    ItemDetail detail;
     QString status;
     if (ok) {
         status = status::Done;
+        detail.streams = mappingSummary(captured);
+        if (!plan.dropped.isEmpty())
+            detail.streams += QStringLiteral("；容器放不下：") + plan.dropped.join(QStringLiteral("，"));
     } else {
         removeFile(partial);
-        if (result.end == ToolResult::End::Missing)
+        if (m_toolMissing)
             status = status::missingTool(program);
+        else if (abortRequested())
+            status = convertStatus::Stopped;
         else if (!failure.isEmpty())
             status = failure;
         else if (!QFileInfo::exists(source))
             status = status::NoSuchFile;
-        else
+        else if (!plan.failure.isEmpty()) {
+            status = plan.failure;
+            detail.reason = plan.reason;
+        } else
             status = convertStatus::Failed;
     }
     monitor()->setLastStatus(status);
     postStatus(m_list, id, status);
-    if (ok && options.deleteSources)
-        removeFile(source);
-    finishItem(row, status, ok ? target : QString(), source);
+    if (ok && options.deleteSources) {
+        // Only an output that holds every stream the container can take, as long as the
+        // source's and shown the same way, stands in for the source.
+        const MediaFacts written = probe(target, program);
+        if (outputComplete(facts, written, options.format))
+            removeFile(source);
+        else
+            detail.reason = QStringLiteral("输出没有保留原视频的全部内容，原视频未删除");
+    }
+    finishItem(row, status, ok ? target : QString(), source, detail);
+}
+
+MediaFacts ConvertJob::probe(const QString &path, const QString &program) {
+    QString output;
+    const QString prober = probeProgramFor(program);
+    if (!prober.isEmpty()) {
+        run(prober, streamProbeLine(path), {}, &output);
+        return readProbeJson(output);
+    }
+    run(program, ArgLine().opts(QStringLiteral("-hide_banner -i")).path(shortForm(path)), {}, &output);
+    return readToolDescription(output);
 }
 
 } // namespace yz

@@ -4,6 +4,7 @@
 #include "jobs/convert/convert_options.h"
 #include "jobs/frame/batch_job.h"
 #include "tool/output_safety.h"
+#include "tool/stream_probe.h"
 
 namespace yz {
 
@@ -37,6 +38,9 @@ private:
     int beginRun() override;
     void runItem(int index, int count) override;
 
+    /// The streams of a file, from one probe run of this job.
+    MediaFacts probe(const QString &path, const QString &program);
+
     /// Adds the list's paths to m_taken (each distinct path looks at the disk once).
     void addRowPaths();
 
@@ -47,6 +51,7 @@ private:
     /// The list's paths and the outputs this run has planned so far; a target is never one of them.
     PathSet m_taken;
     int m_pathsSeenAt = -1;
+    bool m_toolMissing = false;
 };
 
 } // namespace yz

@@ -12,6 +12,8 @@ namespace convertStatus {
 inline const QString Converting = QStringLiteral("正在转换");
 /// Any failure that the tool's output does not name (non-zero exit, crash, no output file).
 inline const QString Failed = QStringLiteral("转换失败");
+/// The item a forced stop cut off.
+inline const QString Stopped = QStringLiteral("已停止");
 } // namespace convertStatus
 
 /// The target formats, in the order of the page's format buttons.
@@ -30,6 +32,8 @@ struct ConvertOptions {
     bool deleteSources = false;
     /// Report each argument line instead of running it; no file is touched.
     bool dryRun = false;
+    /// Pass by a row whose output already exists and reads back whole ("已完成，跳过").
+    bool skipDone = false;
 };
 
 } // namespace yz

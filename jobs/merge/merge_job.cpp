@@ -1,7 +1,11 @@
 #include "jobs/merge/merge_job.h"
 
+#include "jobs/frame/finished_output.h"
 #include "tool/path_helpers.h"
+#include "tool/progress_monitor.h"
 #include "tool/run_directory.h"
+#include "tool/source_check.h"
+#include "tool/stream_probe.h"
 #include "tool/work_folder.h"
 
 #include <QDir>
@@ -49,7 +53,9 @@ bool MergeJob::start(const MergeOptions &options) {
     taken.secondSources = absolutePaths(options.secondSources);
     if (!taken.folder.isEmpty())
         taken.folder = QDir::cleanPath(QFileInfo(taken.folder).absoluteFilePath());
-    const int pairs = mergePairCount(taken);
+    const int all = mergePairCount(taken);
+    taken.pairs.removeIf([all](int pair) { return pair < 0 || pair >= all; });
+    const int pairs = taken.pairs.isEmpty() && options.pairs.isEmpty() ? all : int(taken.pairs.size());
     if (pairs == 0)
         return false;
     m_options = taken;
@@ -59,9 +65,19 @@ bool MergeJob::start(const MergeOptions &options) {
 // One tool run describes every source: given them all as inputs, the tool describes each in
 // turn ("Input #k, ...") before it finds that no output was named. A source it cannot open
 // ends the descriptions of that run.
-QList<MediaInfo> MergeJob::describeSources(const QStringList &sources) {
+QList<MediaInfo> MergeJob::describeSources(const QStringList &allSources) {
     static const QRegularExpression inputHeader(QStringLiteral("(?:^|\\n)Input #(\\d+), "));
-    QList<MediaInfo> infos(sources.size());
+    // A source that is no regular file is never opened (a pipe would block the run); its pairs
+    // fail with the check's status.
+    QStringList sources;
+    QList<qsizetype> places;
+    for (qsizetype k = 0; k < allSources.size(); ++k) {
+        if (sourceProblem(allSources.at(k)).isEmpty()) {
+            sources.append(allSources.at(k));
+            places.append(k);
+        }
+    }
+    QList<MediaInfo> infos(allSources.size());
     qsizetype from = 0;
     while (from < sources.size() && !abortRequested()) {
         ArgLine line;
@@ -80,8 +96,18 @@ QList<MediaInfo> MergeJob::describeSources(const QStringList &sources) {
             ++described;
         }
         starts.append(output.size());
-        for (qsizetype k = 0; k < described; ++k)
-            infos[from + k] = readMediaInfo(output.mid(starts.at(k), starts.at(k + 1) - starts.at(k)));
+        for (qsizetype k = 0; k < described; ++k) {
+            const QString description = output.mid(starts.at(k), starts.at(k + 1) - starts.at(k));
+            MediaInfo &info = infos[places.at(from + k)];
+            info = readMediaInfo(description);
+            // Every size decision works with the picture as it is shown (a phone's rotation
+            // applied) and as the encode makes it (even sides); a picture, a sound file or an
+            // unreadable file is no video.
+            const MediaFacts facts = readToolDescription(description);
+            info.frameSize = evenSize(facts.displaySize());
+            if (!facts.isVideo())
+                m_notVideos.insert(sources.at(from + k));
+        }
         // The source after the described ones could not be opened, or its description was cut;
         // the next run starts with it and passes it by when it is not described again.
         from += described > 0 ? described : 1;
@@ -92,8 +118,12 @@ QList<MediaInfo> MergeJob::describeSources(const QStringList &sources) {
 int MergeJob::beginRun() {
     const MergeOptions &o = m_options;
     m_program = toolPath();
-    m_firstWork = workFolder(QStringLiteral("v_temp1"));
-    m_secondWork = workFolder(QStringLiteral("v_temp2"));
+    // A dry run writes nothing and holds no folder; a run holds its work folders (another run
+    // on the same run directory makes it work in folders of its own).
+    m_firstWork =
+        o.dryRun ? workFolder(QStringLiteral("v_temp1")) : m_firstLease.acquire(QStringLiteral("v_temp1"));
+    m_secondWork =
+        o.dryRun ? workFolder(QStringLiteral("v_temp2")) : m_secondLease.acquire(QStringLiteral("v_temp2"));
     m_firstCount = o.joinFirst ? 1 : int(o.firstSources.size());
     m_secondCount = o.joinSecond ? 1 : int(o.secondSources.size());
     m_encodes = 0;
@@ -106,6 +136,7 @@ int MergeJob::beginRun() {
     m_scaledSize = QSize(-1, -1);
 
     m_taken = PathSet();
+    m_notVideos.clear();
     for (const QString &source : o.firstSources + o.secondSources)
         m_taken.insert(source);
 
@@ -130,14 +161,19 @@ int MergeJob::beginRun() {
     }
     if (abortRequested())
         return 0;
-    return m_firstCount * m_secondCount;
+    m_pairs = o.pairs;
+    if (m_pairs.isEmpty()) {
+        for (int pair = 0; pair < m_firstCount * m_secondCount; ++pair)
+            m_pairs.append(pair);
+    }
+    return int(m_pairs.size());
 }
 
 void MergeJob::endRun() {
     if (m_options.dryRun)
         return;
-    removeWorkFolder(m_firstWork);
-    removeWorkFolder(m_secondWork);
+    m_firstLease.release();
+    m_secondLease.release();
 }
 
 bool MergeJob::step(const ArgLine &line, const QString &output, QString *captured,
@@ -174,15 +210,27 @@ MergeJob::Piece MergeJob::normalise(const QString &source, const MediaInfo &info
                                              : PieceAudio::Silent;
     Piece piece;
     piece.path = normalisedPath(work, n);
+    if (const ItemProblem problem = sourceProblem(source); !problem.isEmpty()) {
+        piece.failure = problem.status;
+        return piece;
+    }
+    if (m_notVideos.contains(source)) {
+        piece.failure = failureStatus(mediaStatus::NotVideo, source);
+        return piece;
+    }
     QString captured;
     ++m_encodes;
     if (!step(normaliseLine(source, work, n, m_format, audio), piece.path, &captured)) {
-        piece.failure = failureStatus(mergeStatus::EncodeFailed, source);
+        // A file the tool cannot read as a video (empty, cut off) is named as such.
+        const MediaFacts read = readToolDescription(captured);
+        const bool notVideo = read.unreadable || (read.opened && !read.isVideo());
+        piece.failure = failureStatus(notVideo ? mediaStatus::NotVideo : mergeStatus::EncodeFailed, source);
         return piece;
     }
     piece.made = true;
-    // The tool describes its input first: the source's frame size.
-    piece.size = m_options.dryRun ? info.frameSize : readFrameSize(captured);
+    // The tool describes its input first: the source's frame size as shown, which the encode
+    // keeps (upright, even sides).
+    piece.size = m_options.dryRun ? info.frameSize : evenSize(readToolDescription(captured).displaySize());
     return piece;
 }
 
@@ -335,21 +383,59 @@ QString MergeJob::describeSecond(int j) const {
     return m_options.joinSecond ? m_options.secondSources.join(u'+') : m_options.secondSources.at(j);
 }
 
+std::optional<QString> MergeJob::finishedOutput(const QString &wanted, int i, int j) {
+    // The joined length the parts promise; the tool prints each source's length to the
+    // second, so every part may be up to a second off.
+    double expected = 0;
+    int parts = 0;
+    const auto add = [&](const QList<MediaInfo> &infos, bool joined, int k) {
+        for (int m = joined ? 0 : k; m < (joined ? int(infos.size()) : k + 1); ++m) {
+            const QString &duration = infos.at(m).duration;
+            expected = duration.isEmpty() || expected < 0 ? -1 : expected + toSeconds(duration);
+            ++parts;
+        }
+    };
+    add(m_firstInfo, m_options.joinFirst, i);
+    add(m_secondInfo, m_options.joinSecond, j);
+    const std::optional<double> promised = expected > 0 ? std::optional<double>(expected) : std::nullopt;
+    return finishedTarget(wanted, m_taken, [&](const QString &path) {
+        return outputReadsWhole(path, m_program, promised, parts);
+    });
+}
+
 void MergeJob::runItem(int index, int /*count*/) {
-    const int i = index / m_secondCount;
-    const int j = index % m_secondCount;
+    const int pair = m_pairs.at(index);
+    const int i = pair / m_secondCount;
+    const int j = pair % m_secondCount;
     m_pair = index;
     const bool dryRun = m_options.dryRun;
 
     // The output is named after the second source: the last one of a joined list.
     const QString secondSource =
         m_options.joinSecond ? m_options.secondSources.constLast() : m_options.secondSources.at(j);
-    const QString target = uniqueTarget(
-        mergeOutputName(m_options.folder, i + 1, j + 1, fileTitle(secondSource), m_options.format), m_taken);
-    m_taken.insert(target);
+    const QString wanted =
+        mergeOutputName(m_options.folder, i + 1, j + 1, fileTitle(secondSource), m_options.format);
     const QString description = describeFirst(i) + u'+' + describeSecond(j);
+    // A resumed run passes by a pair whose output stands whole; no part is re-encoded for it.
+    if (m_options.skipDone) {
+        if (const std::optional<QString> finished = finishedOutput(wanted, i, j)) {
+            m_taken.insert(*finished);
+            Q_EMIT itemStarted(index, description, *finished);
+            monitor()->setLastStatus(finishedStatus::Skipped);
+            finishItem(index, finishedStatus::Skipped, *finished, description);
+            return;
+        }
+    }
+    const QString target = uniqueTarget(wanted, m_taken);
+    m_taken.insert(target);
     Q_EMIT itemStarted(index, description, target);
     monitor()->setLastStatus(mergeStatus::Merging);
+    if (const ItemProblem problem = targetProblem(target); !problem.isEmpty()) {
+        monitor()->setLastStatus(problem.status);
+        if (!dryRun)
+            finishItem(index, problem.status, QString(), description, {problem.reason, {}});
+        return;
+    }
 
     const auto finish = [&](const QString &status, const QString &output) {
         monitor()->setLastStatus(status);
@@ -407,17 +493,22 @@ void MergeJob::runItem(int index, int /*count*/) {
         }
     }
 
-    // Work files are kept only while a later pair needs them.
+    // Work files are kept only while a later pair of this run needs them.
     if (!dryRun) {
-        const bool lastFirst = i == m_firstCount - 1;
-        if (lastFirst && !m_options.joinSecond) {
+        bool firstNeeded = false;
+        bool secondNeeded = false;
+        for (qsizetype later = index + 1; later < m_pairs.size() && !(firstNeeded && secondNeeded); ++later) {
+            firstNeeded = firstNeeded || m_pairs.at(later) / m_secondCount == i;
+            secondNeeded = secondNeeded || m_pairs.at(later) % m_secondCount == j;
+        }
+        if (!secondNeeded && !m_options.joinSecond) {
             const Piece &piece = m_secondPieces.at(j);
             if (piece.made)
                 removeFile(piece.path);
             if (m_secondScaled.contains(j))
                 removeFile(m_secondScaled.take(j).path);
         }
-        if (j == m_secondCount - 1 && m_first.made)
+        if (!firstNeeded && m_first.made)
             removeFile(m_first.path);
     }
     finish(status, output);

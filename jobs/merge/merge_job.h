@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tool/work_folder.h"
+
 #include "jobs/frame/batch_job.h"
 #include "jobs/merge/merge_lines.h"
 #include "jobs/merge/merge_options.h"
@@ -8,9 +10,11 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QSize>
 
 #include <atomic>
+#include <optional>
 
 namespace yz {
 
@@ -80,22 +84,31 @@ private:
     /// Drops scaled second parts made for another target size.
     void useTargetSize(QSize size);
 
+    /// The pair's output when a finished one stands already (skipDone).
+    std::optional<QString> finishedOutput(const QString &wanted, int i, int j);
+
     QString describeFirst(int i) const;
     QString describeSecond(int j) const;
 
     // The run's state, owned by the worker while it runs.
     MergeOptions m_options;
     QString m_program;
+    WorkFolderLease m_firstLease;
+    WorkFolderLease m_secondLease;
     QString m_firstWork;
     QString m_secondWork;
     int m_firstCount = 0;
     int m_secondCount = 0;
     int m_pair = 0;
+    /// The pair numbers this run makes, in order.
+    QList<int> m_pairs;
     PieceFormat m_format;
     bool m_withAudio = false;
     QList<MediaInfo> m_firstInfo;
     QList<MediaInfo> m_secondInfo;
     /// The sources and the outputs planned so far; an output is never one of them.
+    /// Sources described as no video (a picture, a sound file): they fail without an encode.
+    QSet<QString> m_notVideos;
     PathSet m_taken;
     bool m_toolMissing = false;
 

@@ -26,6 +26,14 @@ QString audioFormatOptions(const PieceFormat &format) {
 
 } // namespace
 
+QString evenSizeFilter() {
+    return QStringLiteral("scale=trunc(iw/2)*2:trunc(ih/2)*2");
+}
+
+QSize evenSize(QSize size) {
+    return QSize(size.width() / 2 * 2, size.height() / 2 * 2);
+}
+
 QString normalisedPath(const QString &work, int n) {
     return work + QString::number(n) + QStringLiteral(".mkv");
 }
@@ -55,6 +63,10 @@ ArgLine normaliseLine(const QString &source, const QString &work, int n,
             .arg(QStringLiteral("anullsrc=channel_layout=%1:sample_rate=%2")
                      .arg(format->channels == 1 ? QStringLiteral("mono") : QStringLiteral("stereo"))
                      .arg(format->sampleRate));
+    // Even sides, which 4:2:0 H.264 needs (a 321x241 recording loses a pixel per side); the
+    // tool has turned a rotated picture upright before.
+    if (format)
+        line.opts(QStringLiteral("-vf")).arg(evenSizeFilter());
     line.opts(QStringLiteral("-vcodec h264"));
     if (format) {
         line.opts(videoFormatOptions(*format));

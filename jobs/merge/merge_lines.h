@@ -31,6 +31,11 @@ struct PieceFormat {
     int channels = 2;
 };
 
+/// The filter that rounds a picture's sides down to even numbers.
+QString evenSizeFilter();
+/// A size with its sides rounded down to even numbers, as evenSizeFilter() makes it.
+QSize evenSize(QSize size);
+
 /// " -i "<src>" -vcodec h264 -y "<work><n>.mkv"". With a piece format, its options come
 /// before the output (the tool ignores options after its last output), and a silent track
 /// comes in as a second input right after the source.

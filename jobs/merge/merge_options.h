@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +38,11 @@ struct MergeOptions {
     /// The videos of the two lists, in list order.
     QStringList firstSources;
     QStringList secondSources;
+    /// The pairs to make, by their number in the whole run (0-based, first parts outer), in
+    /// rising order; empty for all. A part is re-encoded only when one of them needs it.
+    QList<int> pairs;
+    /// Pass by a pair whose output already exists and reads back whole ("已完成，跳过").
+    bool skipDone = false;
 };
 
 /// Number of new videos a run makes: a list counts as one part when joined and not empty.

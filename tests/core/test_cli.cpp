@@ -95,7 +95,7 @@ void TestCli::help() {
     const CliRun r = runCli({"--help"}, run);
     QCOMPARE(r.exitCode, 0);
     for (const char *text : {"yanzhou-cli convert [--format", "yanzhou-cli info PATH", "--delete-sources",
-                             "--dry-run", "duration=HH:MM:SS size=WxH path=PATH", "Ctrl+C", "Exit status"})
+                             "--dry-run", "duration=HH:MM:SS.FF size=WxH path=PATH", "Ctrl+C", "Exit status"})
         QVERIFY2(r.out.contains(QString::fromUtf8(text)), text);
 }
 
@@ -118,7 +118,7 @@ void TestCli::mixOfGoodAndBadInputs() {
                              missing, in + "/folder"},
                             run);
     QCOMPARE(r.exitCode, 1);
-    QCOMPARE(r.lines(), (QStringList{"任务完成\t" + out + "/good.mkv\t" + good, "转换失败\t-\t" + corrupt,
+    QCOMPARE(r.lines(), (QStringList{"任务完成\t" + out + "/good.mkv\t" + good, "不是视频文件\t-\t" + corrupt,
                                      "文件不存在\t-\t" + missing,
                                      "任务完成\t" + out + "/deep.mkv\t" + in + "/folder/sub/deep.mov",
                                      "任务完成\t" + out + "/top.mkv\t" + in + "/folder/top.mp4"}));
@@ -168,11 +168,11 @@ void TestCli::info() {
 
     CliRun r = runCli({"info", clip}, run);
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(r.lines(), QStringList{"duration=00:00:02 size=160x120 path=" + clip});
+    QCOMPARE(r.lines(), QStringList{"duration=00:00:02.00 size=160x120 path=" + clip});
 
     r = runCli({"info", clip, missing}, run);
     QCOMPARE(r.exitCode, 1);
-    QCOMPARE(r.lines(), (QStringList{"duration=00:00:02 size=160x120 path=" + clip,
+    QCOMPARE(r.lines(), (QStringList{"duration=00:00:02.00 size=160x120 path=" + clip,
                                      "duration= size=0x0 path=" + missing}));
 }
 
@@ -237,7 +237,7 @@ void TestCli::secondCtrlCEndsTheToolAtOnce() {
     QVERIFY(p.waitForFinished(10000));
 
     QCOMPARE(p.exitCode(), 1);
-    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), "转换失败\t-\t" + clip + "\n");
+    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), "已停止\t-\t" + clip + "\n");
     QCOMPARE(filesIn(out), QStringList{"clip.mp4"});
     QFile earlier(out + "/clip.mp4");
     QVERIFY(earlier.open(QIODevice::ReadOnly));

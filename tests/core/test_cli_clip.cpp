@@ -105,10 +105,10 @@ void TestCliClip::everyEdit_data() {
     const auto row = [](const char *name, const QStringList &args, const QString &streams,
                         const QString &size, double min = 1.7,
                         double max = 2.3) { QTest::newRow(name) << args << streams << size << min << max; };
-    // A stream copy cuts at key frames: the trim's clip has one every 5 frames.
-    row("trim", {"--trim-head", "0.5", "--trim-tail", "0.4"}, va, full, 0.6, 1.4);
+    // The trim cuts exactly, between key frames too (the trim's clip has one every 5 frames).
+    row("trim", {"--trim-head", "0.5", "--trim-tail", "0.4"}, va, full, 1.05, 1.2);
     // From the very start the picture stays, also in a clip whose only key frame is its first.
-    row("trim tail only", {"--trim-tail", "1"}, va, full, 0.7, 1.3);
+    row("trim tail only", {"--trim-tail", "1"}, va, full, 0.95, 1.1);
     row("frame rate", {"--fps", "10"}, va, full);
     row("sharpen", {"--sharpen"}, va, full);
     row("grey", {"--grey"}, va, full);
@@ -196,8 +196,6 @@ void TestCliClip::failingEdit_data() {
     QTest::addColumn<QString>("status");
     QTest::newRow("watermark not there")
         << QStringList{"--hflip", "--watermark", media("missing.png")} << "失败：添加图片水印";
-    // The copy from the cut on finds no key frame in a clip that has only its first one.
-    QTest::newRow("trim leaves no picture") << QStringList{"--trim-head", "1"} << "失败：修减片断中";
 }
 
 void TestCliClip::failingEdit() {
@@ -257,7 +255,7 @@ void TestCliClip::fromSettingsWithOverrides() {
     QVERIFY(lines.contains(QStringLiteral(" -vf hflip ")));
     QVERIFY(lines.contains(QStringLiteral(" -vf transpose=1 ")));
     QVERIFY(!lines.contains(QStringLiteral("transpose=2")));
-    QVERIFY(lines.contains(QStringLiteral(" -vf scale=80:48,setsar=1:1 ")));
+    QVERIFY(lines.contains(QStringLiteral(" -vf scale=80:48,setsar=1/1 ")));
 }
 
 void TestCliClip::usageErrors_data() {

@@ -74,7 +74,8 @@ QByteArray digest(const QString &path) {
 // "in>out" of a dry-run line, by file name: the first input and the last argument.
 QString flow(const QString &line) {
     const QStringList tokens = ArgLine::splitCommandLine(line);
-    return fileTitle(tokens.value(1), true) + u'>' + fileTitle(tokens.value(tokens.size() - 1), true);
+    return fileTitle(tokens.value(tokens.indexOf(QStringLiteral("-i")) + 1), true) + u'>' +
+           fileTitle(tokens.value(tokens.size() - 1), true);
 }
 
 const QString kRemuxing = QStringLiteral("正在转码");
@@ -136,6 +137,7 @@ void TestClipJob::workFiles_data() {
         << o << QStringList{"clip.mp4>2.mkv", "2.mkv>2a.mkv", "2a.mkv>2.mkv", "2.mkv>clip_new.mp4"};
     o = ClipOptions();
     o.trimHead = true;
+    o.headSeconds = QStringLiteral("0.5"); // the trim measures against the clip's real second
     o.sharpen = o.removeColour = true;
     QTest::newRow("trim first, three edits") << o
                                              << QStringList{"clip.mp4>2.mkv", "2.mkv>2a.mkv", "2a.mkv>2.mkv",

@@ -68,14 +68,13 @@ void TestClipLines::lines_data() {
     row("save with rate", saveLine(kIn, QStringLiteral("25"), QStringLiteral("/out/a.mkv")),
         io + QStringLiteral(" -r 25 -vcodec copy -y \"/out/a.mkv\""));
 
-    row("trim head and tail", trimLine(kIn, planTrim(true, 3, true, 2, 120), kOut),
-        io + QStringLiteral(" -ss 00:00:03 -t 115 -vcodec copy") + tail);
+    row("trim head and tail", trimLine(kIn, planTrim(true, 3, true, 2, 120.04), kOut),
+        QStringLiteral(" -ss 3 -i \"%1\" -t 115.04").arg(kIn) + tail);
     row("trim tail", trimLine(kIn, planTrim(false, 3, true, 2, 120), kOut),
-        QStringLiteral(" -ss 00:00:00 -i \"%1\" -t 118 -vcodec copy").arg(kIn) + tail);
-    row("trim head", trimLine(kIn, planTrim(true, 3, false, 2, 120), kOut),
-        io + QStringLiteral(" -ss 00:00:03 -t 117 -vcodec copy") + tail);
-    row("frame rate", frameRateLine(kIn, QStringLiteral("25"), kOut),
-        io + QStringLiteral(" -r 25 -vcodec copy") + tail);
+        QStringLiteral(" -ss 0 -i \"%1\" -t 118").arg(kIn) + tail);
+    row("trim head 2.9", trimLine(kIn, planTrim(true, 2.9, false, 2, 60), kOut),
+        QStringLiteral(" -ss 2.9 -i \"%1\" -t 57.1").arg(kIn) + tail);
+    row("frame rate", frameRateLine(kIn, QStringLiteral("25"), kOut), io + QStringLiteral(" -r 25") + tail);
 
     row("sharpen", fixedEditLine(ClipEdit::Sharpen, kIn, kOut),
         io + QStringLiteral(" -vf unsharp=luma_msize_x=7:luma_msize_y=7:luma_amount=2.5") + tail);
@@ -146,7 +145,7 @@ void TestClipLines::lines_data() {
             tail);
     row("resize",
         resizeLine(kIn, QStringLiteral("1280"), QStringLiteral("720"), QStringLiteral("16:9"), kOut),
-        io + QStringLiteral(" -vf scale=1280:720,setsar=16:9") + tail);
+        io + QStringLiteral(" -vf scale=1280:720,setsar=16/9") + tail);
 
     const auto blur = [&](const QString &graph, bool audio) -> QString {
         return io + QStringLiteral(" -filter_complex \"[0:v]avgblur=sizeX=64:sizeY=0,") + graph +
@@ -222,24 +221,33 @@ void TestClipLines::clocks() {
     QCOMPARE(clockFromSeconds(seconds), written);
 }
 
+// Where the trim cuts, and the trims that cannot run: those fail the row with the reason.
 void TestClipLines::trim_data() {
     QTest::addColumn<bool>("headOn");
     QTest::addColumn<double>("head");
     QTest::addColumn<bool>("tailOn");
     QTest::addColumn<double>("tail");
-    QTest::addColumn<int>("listed");
+    QTest::addColumn<double>("duration");
     QTest::addColumn<bool>("runs");
-    QTest::addColumn<QString>("start");
-    QTest::addColumn<int>("length");
-    QTest::newRow("D 10, head 3, tail 7: nothing left")
-        << true << 3.0 << true << 7.0 << 10 << false << "00:00:03" << 0;
-    QTest::newRow("head 2.9 of 60") << true << 2.9 << false << 0.0 << 60 << true << "00:00:02" << 57;
-    QTest::newRow("head longer than video")
-        << true << 30.0 << false << 0.0 << 20 << false << "00:00:30" << -10;
-    QTest::newRow("zero cut keeps all: no run")
-        << true << 0.0 << true << 0.0 << 20 << false << "00:00:00" << 20;
-    QTest::newRow("no trim option") << false << 3.0 << false << 2.0 << 20 << false << "00:00:00" << 0;
-    QTest::newRow("unknown duration") << true << 1.0 << false << 0.0 << 0 << false << "00:00:01" << -1;
+    QTest::addColumn<double>("start");
+    QTest::addColumn<double>("length");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("head 2.9 of 60") << true << 2.9 << false << 0.0 << 60.0 << true << 2.9 << 57.1 << "";
+    QTest::newRow("tail 2 of 5.04") << false << 3.0 << true << 2.0 << 5.04 << true << 0.0 << 3.04 << "";
+    QTest::newRow("head off keeps the start")
+        << false << 3.0 << true << 1.0 << 10.0 << true << 0.0 << 9.0 << "";
+    QTest::newRow("zero cut: nothing to do")
+        << true << 0.0 << true << 0.0 << 20.0 << false << 0.0 << 0.0 << "";
+    QTest::newRow("no trim option") << false << 3.0 << false << 2.0 << 0.0 << false << 0.0 << 0.0 << "";
+    QTest::newRow("unknown duration")
+        << true << 1.0 << false << 0.0 << 0.0 << false << 0.0 << 0.0 << "无法修减片断：视频时长未知";
+    QTest::newRow("head and tail as long as the video")
+        << true << 3.0 << true << 7.0 << 10.0 << false << 0.0 << 0.0
+        << "无法修减片断：片头片尾共减10秒，不短于视频时长10秒";
+    QTest::newRow("head longer than the video") << true << 30.0 << false << 0.0 << 20.5 << false << 0.0 << 0.0
+                                                << "无法修减片断：片头片尾共减30秒，不短于视频时长20.5秒";
+    QTest::newRow("negative tail") << false << 0.0 << true << -2.0 << 20.0 << false << 0.0 << 0.0
+                                   << "无法修减片断：减去的秒数不能是负数";
 }
 
 void TestClipLines::trim() {
@@ -247,11 +255,13 @@ void TestClipLines::trim() {
     QFETCH(double, head);
     QFETCH(bool, tailOn);
     QFETCH(double, tail);
-    QFETCH(int, listed);
-    const TrimPlan plan = planTrim(headOn, head, tailOn, tail, listed);
+    QFETCH(double, duration);
+    const TrimPlan plan = planTrim(headOn, head, tailOn, tail, duration);
     QTEST(plan.runs, "runs");
     QTEST(plan.start, "start");
-    QTEST(plan.length, "length");
+    QFETCH(double, length);
+    QVERIFY2(qAbs(plan.length - length) < 1e-9, qPrintable(QString::number(plan.length)));
+    QTEST(plan.problem, "problem");
 }
 
 void TestClipLines::blurNumbers_data() {
@@ -290,6 +300,13 @@ void TestClipLines::smallRules() {
              QStringLiteral("x=(w-mod(2*n\\,w+tw))"));
     QCOMPARE(subtitleXExpression(QStringLiteral("向右"), QStringLiteral("3")),
              QStringLiteral("x=(mod(3*n\\,w+tw)-tw)"));
+
+    QCOMPARE(durationSeconds(QStringLiteral("Input #0\n  Duration: 00:01:02.50, start: 0.000000")), 62.5);
+    QCOMPARE(durationSeconds(QStringLiteral("  Duration: 123:00:01.00, start")), 442801.0);
+    QCOMPARE(durationSeconds(QStringLiteral("  Duration: N/A, start: 0.000000")), 0.0);
+    QCOMPARE(secondsText(115.04), QStringLiteral("115.04"));
+    QCOMPARE(secondsText(3), QStringLiteral("3"));
+    QCOMPARE(secondsText(2.0004), QStringLiteral("2"));
 
     QVERIFY(isAnimatedWatermark(QStringLiteral("/p/logo.gif")));
     QVERIFY(!isAnimatedWatermark(QStringLiteral("/p/logo.GIF")));

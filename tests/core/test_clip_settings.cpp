@@ -51,6 +51,7 @@ ClipOptions distinctOptions() {
     o.topBottom = true;
     o.topImage = QStringLiteral("/m/top.png");
     o.bottomImage = QStringLiteral("/m/bottom.png");
+    o.onePass = true;
     return o;
 }
 
@@ -145,11 +146,12 @@ void TestClipSettings::writesEveryKeyInOrderBesideOtherSettings() {
         QStringLiteral("x24=y"),
         QStringLiteral("y25=/m/top.png"),
         QStringLiteral("y26=/m/bottom.png"),
+        QStringLiteral("x25=y"),
         QStringLiteral("[原视频]"),
         QStringLiteral("打开位置4=/in"),
     };
     QCOMPARE(linesOf(m_path), expected);
-    QCOMPARE(clipSettings().size(), 46);
+    QCOMPARE(clipSettings().size(), 47);
 }
 
 void TestClipSettings::readsBackWhatWasWritten() {
@@ -252,7 +254,7 @@ void TestClipSettings::loadOrderCoversEveryKeyButTheFont() {
         saved << setting.key;
     saved.removeOne(QStringLiteral("z1"));
     QStringList loaded = clipLoadOrder();
-    QCOMPARE(loaded.size(), 45);
+    QCOMPARE(loaded.size(), 46);
     saved.sort();
     loaded.sort();
     QCOMPARE(loaded, saved);

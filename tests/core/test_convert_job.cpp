@@ -6,6 +6,7 @@
 #include "lists/video_list.h"
 #include "support/test_support.h"
 #include "tool/run_directory.h"
+#include "tool/stream_probe.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -265,7 +266,7 @@ void TestConvertJob::failedRowsKeepSourcesAndTheJobGoesOn() {
     const QList<ItemResult> results = runJob(job, o);
 
     QCOMPARE(statuses(list),
-             (QStringList{status::Done, convertStatus::Failed, status::NoSuchFile, status::Done}));
+             (QStringList{status::Done, mediaStatus::NotVideo, status::NoSuchFile, status::Done}));
     QCOMPARE(results.size(), 4);
     QCOMPARE(results[1].output, QString());
     QVERIFY(!QFile::exists(good));
@@ -472,7 +473,7 @@ void TestConvertJob::abortRemovesUnfinishedOutputOnly() {
     job.wait();
     QCoreApplication::processEvents();
 
-    QCOMPARE(statuses(list), (QStringList{convertStatus::Failed, QString()}));
+    QCOMPARE(statuses(list), (QStringList{convertStatus::Stopped, QString()}));
     QCOMPARE(filesIn(run.path() + "/out"), QStringList{"clip.mp4"});
     QFile e(run.path() + "/out/clip.mp4");
     QVERIFY(e.open(QIODevice::ReadOnly));

@@ -7,6 +7,9 @@
 
 #include <atomic>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace yz;
 
 namespace {
@@ -118,6 +121,34 @@ private Q_SLOTS:
         touch(tmp.path(), QStringLiteral("b.mp4"));
         std::atomic_bool stop = true;
         QVERIFY(findVideoFiles(tmp.path(), &stop).isEmpty());
+    }
+
+    // Names that are not UTF-8 are listed (with replacement characters), in name order among
+    // the others; a pipe or a folder named like a video is no video file of the scan.
+    void oddEntries() {
+        QTemporaryDir tmp;
+        touch(tmp.path(), QStringLiteral("b.mp4"));
+        touch(tmp.path(), QStringLiteral("a.mp4"));
+        QFile raw(tmp.path() + QStringLiteral("/a.mp4"));
+        QVERIFY(::rename(QFile::encodeName(raw.fileName()).constData(),
+                         QByteArray(QFile::encodeName(tmp.path()) + "/\xff\xfe.mp4").constData()) == 0);
+        QVERIFY(::mkfifo(QFile::encodeName(tmp.path() + QStringLiteral("/pipe.mp4")).constData(), 0600) == 0);
+        QVERIFY(QDir().mkpath(tmp.path() + QStringLiteral("/folder.mp4")));
+        QCOMPARE(relativeTo(tmp.path(), findVideoFiles(tmp.path())),
+                 (QStringList{QStringLiteral("b.mp4"), QString::fromUtf8("\xEF\xBF\xBD\xEF\xBF\xBD.mp4")}));
+    }
+
+    // A run's own output folder inside the scanned folder is left out, with all below it.
+    void leavesOutTheOutputFolder() {
+        QTemporaryDir tmp;
+        touch(tmp.path(), QStringLiteral("a.mp4"));
+        touch(tmp.path(), QStringLiteral("out/a.mp4"));
+        touch(tmp.path(), QStringLiteral("out/deeper/b.mp4"));
+        touch(tmp.path(), QStringLiteral("other/c.mp4"));
+        QCOMPARE(
+            relativeTo(tmp.path(), findVideoFiles(tmp.path(), nullptr, tmp.path() + QStringLiteral("/out"))),
+            (QStringList{QStringLiteral("other/c.mp4"), QStringLiteral("a.mp4")}));
+        QCOMPARE(findVideoFiles(tmp.path()).size(), 4);
     }
 };
 

@@ -69,6 +69,8 @@ void TestMergeLines::pieceFormatLines_data() {
     f.frameRate = QStringLiteral("30");
     const QString src = QStringLiteral("/v/a b.mp4");
     const QString w = QStringLiteral("/run/v_temp1/");
+    // The normalising encode keeps the sides even; the scale step has its own size.
+    const QStringList even = {QStringLiteral("-vf"), QStringLiteral("scale=trunc(iw/2)*2:trunc(ih/2)*2")};
     const QStringList video = {QStringLiteral("-vcodec"),      QStringLiteral("h264"),
                                QStringLiteral("-pix_fmt"),     QStringLiteral("yuv420p"),
                                QStringLiteral("-color_range"), QStringLiteral("tv"),
@@ -80,18 +82,18 @@ void TestMergeLines::pieceFormatLines_data() {
     const QStringList silent = {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                                 QStringLiteral("anullsrc=channel_layout=stereo:sample_rate=48000")};
     QTest::newRow("keep audio") << normaliseLine(src, w, 2, f, PieceAudio::Keep)
-                                << in + video +
+                                << in + even + video +
                                        QStringList{QStringLiteral("-map"), QStringLiteral("0:v:0"),
                                                    QStringLiteral("-map"), QStringLiteral("0:a:0")} +
                                        pcm + out;
     // The silent input must come before every output option, the output last.
     QTest::newRow("silent track") << normaliseLine(src, w, 2, f, PieceAudio::Silent)
-                                  << in + silent + video +
+                                  << in + silent + even + video +
                                          QStringList{QStringLiteral("-map"), QStringLiteral("0:v:0"),
                                                      QStringLiteral("-map"), QStringLiteral("1:a:0")} +
                                          pcm + QStringList{QStringLiteral("-shortest")} + out;
     QTest::newRow("no audio") << normaliseLine(src, w, 2, f, PieceAudio::None)
-                              << in + video +
+                              << in + even + video +
                                      QStringList{QStringLiteral("-map"), QStringLiteral("0:v:0"),
                                                  QStringLiteral("-an")} +
                                      out;

@@ -92,6 +92,7 @@ private Q_SLOTS:
     void fakeToolStandsInForFfmpeg();
     void endAllEndsOnlyToolRuns();
     void shutDownRefusesNewRuns();
+    void watchdogEndsASilentTool();
 
     // Runs of the real ffmpeg.
     void realToolStatuses();
@@ -504,6 +505,29 @@ void TestToolRunner::shutDownRefusesNewRuns() {
     QVERIFY(output.isEmpty());
     toolProcesses::reset();
     QVERIFY(runTool(test::fakeToolPath(), fakeArgs(QStringLiteral("echo-args"))).succeeded());
+}
+
+// A tool that prints nothing for the silence limit is blocked: it is ended and the run fails as
+// stalled. One that keeps printing, slower than the limit in all but never silent for it, runs
+// to its end.
+void TestToolRunner::watchdogEndsASilentTool() {
+    toolProcesses::setSilenceLimit(1500);
+    const auto restore = qScopeGuard([] { toolProcesses::setSilenceLimit(0); });
+    const QString pidFile = m_dir.filePath(QStringLiteral("silent.pid"));
+    qputenv("FAKE_TOOL_PIDFILE", QFile::encodeName(pidFile));
+    const Run silent = run(test::fakeToolPath(), fakeArgs(QStringLiteral("hang")));
+    qunsetenv("FAKE_TOOL_PIDFILE");
+    QCOMPARE(silent.result.end, ToolResult::End::Stalled);
+    QVERIFY(!silent.result.succeeded());
+    QCOMPARE(toolProcesses::runningCount(), 0);
+    QFile pid(pidFile);
+    QVERIFY(pid.open(QIODevice::ReadOnly));
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid.readAll().trimmed().toLongLong())));
+
+    qputenv("FAKE_TOOL_PAUSE_MS", "300");
+    const Run talking = run(test::fakeToolPath(), fakeArgs(QStringLiteral("progress:4")));
+    qunsetenv("FAKE_TOOL_PAUSE_MS");
+    QVERIFY(talking.result.succeeded());
 }
 
 void TestToolRunner::realToolStatuses() {

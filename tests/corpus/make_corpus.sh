@@ -19,7 +19,7 @@ gst() { gst-launch-1.0 -q "$@" >/dev/null 2>&1; }
 made() { [[ -s $out/$1 ]] && echo "$1 $2" || echo "could not make $1" >&2; }
 
 # A second of picture (25 frames) and sound.
-vsrc() { echo "videotestsrc num-buffers=${2:-25} pattern=${1:-smpte} ! video/x-raw,width=${3:-160},height=${4:-120},framerate=25/1"; }
+vsrc() { echo "videotestsrc num-buffers=${2:-25} pattern=${1:-smpte} ! video/x-raw,format=I420,width=${3:-160},height=${4:-120},framerate=25/1"; }
 asrc() { echo "audiotestsrc num-buffers=${1:-47} wave=${2:-sine} ! audio/x-raw,rate=48000,channels=2"; }
 
 # GStreamer's MP4, plain and fragmented (moof boxes, as cameras and streaming tools write).

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
@@ -81,6 +82,8 @@ private Q_SLOTS:
 
     void checkBoxEnablesItsInputs_data();
     void checkBoxEnablesItsInputs();
+    void labelsBesideInputs_data();
+    void labelsBesideInputs();
     void rotationsExcludeEachOther();
     void startNeedsRowsAndAnEdit();
     void loadingFollowsTheStoredValues();
@@ -123,13 +126,57 @@ void ClipOptionsTest::checkBoxEnablesItsInputs_data() {
     row(24, "添加上下图片水印：", {"编辑框25", "超级按钮52", "超级按钮53", "编辑框26"});
 }
 
+void ClipOptionsTest::labelsBesideInputs_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    const auto row = [](const char *input, const char *before, const char *after) {
+        QTest::newRow(input) << QString::fromUtf8(input) << QString::fromUtf8(before)
+                             << QString::fromUtf8(after);
+    };
+    row("编辑框4", "", "秒");
+    row("编辑框12", "", "帧/秒");
+    row("编辑框9", "左距：", "");
+    row("编辑框10", "顶距：", "");
+    row("编辑框14", "顶距：", "");
+    row("编辑框16", "高度：", "");
+    row("编辑框18", " × 高度：", "");
+}
+
+// The caption before an input in its row of the page (empty: none) and the unit after it.
+void ClipOptionsTest::labelsBesideInputs() {
+    QFETCH(QString, input);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    test::RunDir dir;
+    Fixture f;
+    QLineEdit *edit = f.find<QLineEdit>(input);
+    QVERIFY(edit);
+    const auto labelAt = [](QLayout *line, int index) {
+        QLayoutItem *item = index >= 0 && index < line->count() ? line->itemAt(index) : nullptr;
+        auto *label = item ? qobject_cast<QLabel *>(item->widget()) : nullptr;
+        return label ? label->text() : QString();
+    };
+    bool found = false;
+    for (QLayout *line : f.panel.findChildren<QLayout *>()) {
+        const int at = line->indexOf(edit);
+        if (at < 0)
+            continue;
+        found = true;
+        QCOMPARE(labelAt(line, at - 1), before);
+        if (!after.isEmpty())
+            QCOMPARE(labelAt(line, at + 1), after);
+    }
+    QVERIFY(found);
+}
+
 void ClipOptionsTest::checkBoxEnablesItsInputs() {
     QFETCH(int, box);
     QFETCH(QString, caption);
     QFETCH(QStringList, inputs);
     test::RunDir dir;
     Fixture f;
-    QCOMPARE(f.panel.findChildren<QCheckBox *>().size(), 21);
+    QCOMPARE(f.panel.findChildren<QCheckBox *>().size(), 22); // the 21 edits and "一次完成全部剪辑"
     QCheckBox *check = f.box(box);
     QVERIFY(check);
     QCOMPARE(check->text(), caption);
@@ -208,6 +255,15 @@ void ClipOptionsTest::startNeedsRowsAndAnEdit() {
     QVERIFY(f.start.isEnabled());
     f.box(15)->click();
     QVERIFY(!f.start.isEnabled());
+
+    // "一次完成全部剪辑" says how the edits run; it is no edit of its own. It is kept as x25.
+    QCheckBox *onePass = f.box(25);
+    QCOMPARE(onePass->text(), QStringLiteral("一次完成全部剪辑"));
+    QVERIFY(!onePass->isChecked());
+    onePass->click();
+    QVERIFY(!f.start.isEnabled());
+    QCOMPARE(stored(QStringLiteral("x25")), QStringLiteral("y"));
+    QVERIFY(f.panel.options().onePass);
 }
 
 void ClipOptionsTest::loadingFollowsTheStoredValues() {
@@ -391,7 +447,7 @@ void ClipOptionsTest::optionsComeBackAfterRestart() {
         QTRY_VERIFY(panel->fontListFilled());
         QVERIFY2(panel->fontCombo()->count() > 1, "the system lists fewer than two fonts");
         defaults = snapshot(panel);
-        QCOMPARE(defaults.size(), 46); // one control per settings key
+        QCOMPARE(defaults.size(), 47); // one control per settings key
 
         // Every control away from its default.
         for (QCheckBox *box : panel->findChildren<QCheckBox *>())

@@ -1,4 +1,4 @@
-#include "cli/interrupts.h"
+#include "tool/interrupts.h"
 
 #include <QSocketNotifier>
 
@@ -11,7 +11,7 @@
 #include <unistd.h>
 #endif
 
-namespace yz::cli {
+namespace yz {
 
 #ifdef Q_OS_WIN
 
@@ -64,8 +64,9 @@ void install(void (*handler)(int)) {
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (const int signo : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        sigaction(signo, &action, nullptr);
+    ::signal(SIGPIPE, handler == SIG_DFL ? SIG_DFL : SIG_IGN);
 }
 } // namespace
 
@@ -103,4 +104,4 @@ void Interrupts::readPipe() {
 
 #endif
 
-} // namespace yz::cli
+} // namespace yz

@@ -1,0 +1,84 @@
+#include "cli/batch_flags.h"
+
+#include <QProcessEnvironment>
+
+namespace yz::cli {
+
+bool readBatchFlag(ArgumentReader &reader, ArgumentReader::Word &word, BatchFlags &flags, QString *error) {
+    const QString &name = word.name;
+    if (name == QLatin1String("--skip-done") || name == QLatin1String("--json")) {
+        if (word.inlineValue)
+            *error = QStringLiteral("%1 takes no value").arg(name);
+        (name == QLatin1String("--json") ? flags.json : flags.skipDone) = true;
+        return true;
+    }
+    if (name != QLatin1String("--shard") && name != QLatin1String("--shard-count"))
+        return false;
+    if (!reader.takeValue(word) || word.value.isEmpty()) {
+        *error = name == QLatin1String("--shard") ? QStringLiteral("--shard needs I/N or auto")
+                                                  : QStringLiteral("--shard-count needs a number");
+        return true;
+    }
+    if (name == QLatin1String("--shard")) {
+        flags.shard = word.value;
+        return true;
+    }
+    bool ok = false;
+    flags.shardCount = word.value.toInt(&ok);
+    if (!ok || flags.shardCount < 1)
+        *error = QStringLiteral("--shard-count needs a number of at least 1, not \"%1\"").arg(word.value);
+    return true;
+}
+
+QString resolveBatchFlags(BatchFlags &flags) {
+    QString error;
+    if (flags.shard.isEmpty()) {
+        if (flags.shardCount > 0)
+            return QStringLiteral("--shard-count goes with --shard auto");
+        return {};
+    }
+    if (flags.shard == QLatin1String("auto")) {
+        QHash<QString, QString> environment;
+        const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
+        for (const QString &key : system.keys())
+            environment.insert(key, system.value(key));
+        flags.resolved = shardFromEnvironment(environment, flags.shardCount, &error);
+    } else if (flags.shardCount > 0) {
+        return QStringLiteral("--shard-count goes with --shard auto; --shard I/N names the count itself");
+    } else {
+        flags.resolved = parseShard(flags.shard, &error);
+    }
+    return error;
+}
+
+QString batchHelpText() {
+    return QStringLiteral(
+        "Options of convert, merge and clip for large batches (array jobs on a shared folder):\n"
+        "  --shard I/N         make only task I's share of N (I counted from 0). The videos are\n"
+        "                      sorted by the bytes of their paths, so every machine splits them\n"
+        "                      alike, and N tasks with the same command make every output once;\n"
+        "                      videos whose outputs could take each other's names (same title,\n"
+        "                      \"_new\") stay in one share. merge shares out its pairs (both lists\n"
+        "                      sorted) and re-encodes only the parts its pairs need.\n"
+        "  --shard auto        the task from the scheduler: I is SLURM_ARRAY_TASK_ID (Slurm's\n"
+        "                      --array) or JOB_COMPLETION_INDEX (a Kubernetes Indexed Job)\n"
+        "  --shard-count N     with --shard auto: the number of shards. Needed for Kubernetes and\n"
+        "                      for a Slurm task resubmitted alone (--array=2); without it Slurm's\n"
+        "                      SLURM_ARRAY_TASK_COUNT is taken for an array numbered 0 to N-1\n"
+        "  --skip-done         pass by an item whose output already exists and reads back whole\n"
+        "                      (ffmpeg reads a duration from it, for convert and merge within\n"
+        "                      half a second or 2 % of what the sources promise); hidden\n"
+        "                      temporary files never count. Such an item reports 已完成，跳过 and\n"
+        "                      counts as made, so a task cut off and run again with the same\n"
+        "                      command makes only what is missing. convert does not delete the\n"
+        "                      source of a passed item.\n"
+        "  --json              one JSON object per item on standard output instead of the text\n"
+        "                      line: {\"item\",\"source\",\"output\",\"status\",\"reason\",\"seconds\",\n"
+        "                      \"streams\"} (output null when none was written), and a last object\n"
+        "                      {\"summary\":true,\"items\",\"made\",\"skipped\",\"failed\",\"left_out\",\n"
+        "                      \"shard\",\"seconds\"}. In a dry run each command is an object\n"
+        "                      {\"item\",\"command\"}.\n"
+        "  A share with no items ends at once with exit status 0.\n");
+}
+
+} // namespace yz::cli

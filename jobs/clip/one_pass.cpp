@@ -1,0 +1,201 @@
+#include "jobs/clip/one_pass.h"
+
+#include <QStringList>
+
+namespace yz {
+
+namespace {
+
+// The fixed edits' filters, the same text their own lines carry after -vf.
+QString fixedFilter(ClipEdit edit) {
+    const QStringList tokens = fixedEditLine(edit, QStringLiteral("in"), QStringLiteral("out")).tokens();
+    const qsizetype at = tokens.indexOf(QStringLiteral("-vf"));
+    return at >= 0 ? tokens.value(at + 1) : QString();
+}
+
+// Builds the filter graph one labelled step at a time.
+class Graph {
+public:
+    /// A step on the picture: [current][second]filter[next], or from `first` in place of the
+    /// current picture.
+    void video(const QString &filter, const QString &second = QString(), const QString &first = QString()) {
+        const QString next = QStringLiteral("v%1").arg(++m_count);
+        m_steps.append((first.isEmpty() ? u'[' + m_video + u']' : first) + second + filter + u'[' + next +
+                       u']');
+        m_video = next;
+        m_videoFiltered = true;
+    }
+    void step(const QString &text) { m_steps.append(text); }
+
+    QString videoLabel() const { return m_video; }
+    bool videoFiltered() const { return m_videoFiltered; }
+    QString text() const { return m_steps.join(u';'); }
+    bool isEmpty() const { return m_steps.isEmpty(); }
+
+private:
+    QStringList m_steps;
+    QString m_video = QStringLiteral("0:v");
+    bool m_videoFiltered = false;
+    int m_count = 0;
+};
+
+} // namespace
+
+QList<ClipEdit> onePassEdits(const ClipOptions &options, const OnePassRow &row) {
+    QList<ClipEdit> edits;
+    for (const ClipEdit edit : chosenEdits(options)) {
+        if (edit == ClipEdit::Trim && !row.trim.runs)
+            continue;
+        if (edit == ClipEdit::BlurBorder && (row.frame.width() <= 0 || row.frame.height() <= 0))
+            continue;
+        edits.append(edit);
+    }
+    return edits;
+}
+
+QString onePassStatus(int edits) {
+    return QStringLiteral("正在剪辑（%1 项）").arg(edits);
+}
+
+ArgLine onePassLine(const ClipOptions &o, const OnePassRow &row, const QString &out) {
+    ArgLine inputs;
+    int inputCount = 1;
+    const auto addInput = [&](const QString &before, const QString &path) {
+        if (!before.isEmpty())
+            inputs.opts(before);
+        inputs.opts(QStringLiteral("-i")).path(path);
+        return QString::number(inputCount++);
+    };
+    // The trim seeks the source exactly: the frames before the start are decoded and dropped,
+    // so the first picture is the one at the asked second.
+    if (row.trim.runs)
+        inputs.opts(QStringLiteral("-ss")).arg(secondsText(row.trim.start));
+    inputs.opts(QStringLiteral("-i")).path(row.source);
+
+    Graph graph;
+    // The sound: the source's, none, or a graph label or input stream that replaced it.
+    QString sound = row.hasAudio ? QStringLiteral("0:a") : QString();
+    bool soundInGraph = false;
+    QString rate;
+
+    for (const ClipEdit edit : onePassEdits(o, row)) {
+        switch (edit) {
+        case ClipEdit::Trim:
+            break; // the seek above and the length below
+        case ClipEdit::FrameRate:
+            rate = o.fps.trimmed();
+            break;
+        case ClipEdit::RemoveSound:
+            sound.clear();
+            soundInGraph = false;
+            break;
+        case ClipEdit::Subtitle: {
+            SubtitleStyle style;
+            style.fontFile = row.fontName;
+            style.text = o.subtitleText;
+            style.fontSize = o.fontSize.trimmed();
+            style.colour = o.colour;
+            style.direction = o.direction;
+            style.shadow = o.shadow.trimmed();
+            style.bottom = o.bottom.trimmed();
+            style.speed = o.speed.trimmed();
+            graph.video(drawtextFilter(style));
+            break;
+        }
+        case ClipEdit::MergeAudio:
+            if (sound.isEmpty()) {
+                // No sound left: the audio, cut to the video's length, becomes its sound.
+                const double length = row.trim.runs ? row.trim.length : row.duration;
+                const QString cut = length > 0 ? QStringLiteral("-t ") + secondsText(length) : QString();
+                sound = addInput(cut, row.audio) + QStringLiteral(":a:0");
+                soundInGraph = false;
+            } else {
+                // Lowered by 10 dB and mixed into the video's own sound, as the mixing line does.
+                const QString audio = addInput(QString(), row.audio);
+                const QString own = soundInGraph ? sound : QStringLiteral("0:a");
+                graph.step(u'[' + own + QStringLiteral("]pan=stereo|c0=1*c0|c1=1*c1[ma1];[") + audio +
+                           QStringLiteral(":a]volume=-10dB,pan=stereo|c0=1*c0|c1=1*c1[ma2];[ma1][ma2]"
+                                          "amix=duration=first,adelay=0|0,pan=stereo|c0<c0+c1|c1<c2+c3,"
+                                          "pan=mono|c0=c0+c1[mixed]"));
+                sound = QStringLiteral("mixed");
+                soundInGraph = true;
+            }
+            break;
+        case ClipEdit::Delogo:
+            graph.video(QStringLiteral("delogo=x=") + o.delogoX.trimmed() + QStringLiteral(":y=") +
+                        o.delogoY.trimmed() + QStringLiteral(":w=") + o.delogoWidth.trimmed() +
+                        QStringLiteral(":h=") + o.delogoHeight.trimmed() + QStringLiteral(":show=0"));
+            break;
+        case ClipEdit::Watermark: {
+            const bool animated = row.animatedWatermark && isAnimatedWatermark(o.watermarkPath);
+            const QString image =
+                addInput(animated ? QStringLiteral("-ignore_loop 0") : QString(), o.watermarkPath);
+            graph.video(QStringLiteral("overlay=") + o.watermarkX.trimmed() + u':' + o.watermarkY.trimmed() +
+                            (animated ? QStringLiteral(":shortest=1") : QString()),
+                        u'[' + image + QStringLiteral(":v]"));
+            break;
+        }
+        case ClipEdit::TopBottom: {
+            const QString top = addInput(QString(), row.topImage);
+            const QString bottom = addInput(QString(), row.bottomImage);
+            graph.video(QStringLiteral("overlay=0:0"), u'[' + top + QStringLiteral(":v]"));
+            graph.video(QStringLiteral("overlay=0:main_h-overlay_h+8"),
+                        u'[' + bottom + QStringLiteral(":v]"));
+            break;
+        }
+        case ClipEdit::Resize:
+            graph.video(QStringLiteral("scale=") + o.width.trimmed() + u':' + o.height.trimmed() +
+                        QStringLiteral(",setsar=") + sampleAspect(o.ratio.trimmed()));
+            break;
+        case ClipEdit::BlurBorder: {
+            // The picture twice: once blurred and scaled back to the source's size as the
+            // background, once shrunk and laid over it, centred; with the source's size, as the
+            // edit's own line has it.
+            double percent = 0;
+            readPercent(o.blurPercent.trimmed(), &percent);
+            const int w = row.frame.width();
+            const int h = row.frame.height();
+            const BlurGeometry g = blurGeometry(w, h, percent);
+            const QString from = graph.videoLabel();
+            graph.step(u'[' + from + QStringLiteral("]split[bs1][bs2]"));
+            graph.step(QStringLiteral("[bs1]avgblur=sizeX=64:sizeY=0,scale=%1x%2[bb];[bs2]scale=%3x%4[bf]")
+                           .arg(w)
+                           .arg(h)
+                           .arg(g.innerWidth)
+                           .arg(g.innerHeight));
+            graph.video(QStringLiteral("overlay=x=%1:y=%2").arg(decimalText(g.x), decimalText(g.y)),
+                        QStringLiteral("[bf]"), QStringLiteral("[bb]"));
+            break;
+        }
+        default:
+            graph.video(fixedFilter(edit));
+            break;
+        }
+    }
+
+    ArgLine line = inputs;
+    if (!graph.isEmpty())
+        line.opts(QStringLiteral("-filter_complex")).path(graph.text());
+    line.opts(QStringLiteral("-map"));
+    if (graph.videoFiltered())
+        line.path(u'[' + graph.videoLabel() + u']');
+    else
+        line.arg(QStringLiteral("0:v:0"));
+    if (soundInGraph)
+        line.opts(QStringLiteral("-map")).path(u'[' + sound + u']');
+    else if (sound == QLatin1String("0:a"))
+        line.opts(QStringLiteral("-map 0:a:0"));
+    else if (!sound.isEmpty())
+        line.opts(QStringLiteral("-map")).arg(sound);
+    if (row.trim.runs)
+        line.opts(QStringLiteral("-t")).arg(secondsText(row.trim.length));
+    if (!rate.isEmpty())
+        line.opts(QStringLiteral("-r")).arg(rate);
+    // The picture is encoded once, as H.264 as the edits' work files hold it; untouched (no
+    // filter, no cut, no new rate) it is copied.
+    line.opts(graph.videoFiltered() || row.trim.runs || !rate.isEmpty() ? QStringLiteral("-vcodec h264")
+                                                                        : QStringLiteral("-vcodec copy"));
+    return line.opts(QStringLiteral("-y")).path(out);
+}
+
+} // namespace yz

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+namespace yz {
+
+/// Turns Ctrl+C (SIGINT), SIGTERM, SIGHUP (a closed terminal, the session's end) and SIGQUIT
+/// into a signal of the event loop, so that the program ends its tools and removes what they
+/// left before it goes. The signal handler only writes one byte into a pipe; the loop reads
+/// it, so nothing else runs in the handler. While an instance lives, SIGPIPE is ignored: a
+/// closed output pipe then fails a write instead of ending the program without its clean-up.
+/// One instance at a time.
+class Interrupts final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Interrupts)
+
+public:
+    explicit Interrupts(QObject *parent = nullptr);
+    ~Interrupts() override;
+
+Q_SIGNALS:
+    /// A Ctrl+C (`terminate` false) or a request to end at once (`terminate` true: SIGTERM,
+    /// SIGHUP, SIGQUIT) arrived.
+    void interrupted(bool terminate);
+
+private:
+    void readPipe();
+
+    QSocketNotifier *m_notifier = nullptr;
+};
+
+} // namespace yz

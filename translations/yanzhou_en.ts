@@ -1,0 +1,1087 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="zh_CN">
+<context>
+    <name>FolderOpener</name>
+    <message>
+        <source>没有可以打开文件夹的程序。文件夹位于：
+%1</source>
+        <translation>No program can open folders. The folder is:
+%1</translation>
+    </message>
+    <message>
+        <source>友情提示：</source>
+        <translation>Notice</translation>
+    </message>
+</context>
+<context>
+    <name>yz::ClipChecks</name>
+    <message>
+        <source>%1必须是%2，现在是“%3”。</source>
+        <translation>%1 must be %2; it is "%3".</translation>
+    </message>
+    <message>
+        <source>没有找到可用的字体，无法添加滚动字幕！请先在系统中安装字体。</source>
+        <translation>No usable font found: no scrolling subtitle possible! Please install a font on the system first.</translation>
+    </message>
+    <message>
+        <source>找不到所选字体的文件“%1”，无法添加滚动字幕！</source>
+        <translation>The chosen font's file "%1" is missing: no scrolling subtitle possible!</translation>
+    </message>
+    <message>
+        <source>不小于0的秒数</source>
+        <translation>seconds, 0 or more</translation>
+    </message>
+    <message>
+        <source>整数</source>
+        <translation>a whole number</translation>
+    </message>
+    <message>
+        <source>不小于0的整数</source>
+        <translation>a whole number, 0 or more</translation>
+    </message>
+    <message>
+        <source>大于0的数字</source>
+        <translation>a number above 0</translation>
+    </message>
+    <message>
+        <source>片头减时</source>
+        <translation>The head trim</translation>
+    </message>
+    <message>
+        <source>片尾减时</source>
+        <translation>The tail trim</translation>
+    </message>
+    <message>
+        <source>帧速率</source>
+        <translation>The frame rate</translation>
+    </message>
+    <message>
+        <source>大于0的数字或分数</source>
+        <translation>a number or fraction above 0</translation>
+    </message>
+    <message>
+        <source>字号</source>
+        <translation>The font size</translation>
+    </message>
+    <message>
+        <source>不小于1的数字</source>
+        <translation>a number, 1 or more</translation>
+    </message>
+    <message>
+        <source>字幕阴影</source>
+        <translation>The subtitle shadow</translation>
+    </message>
+    <message>
+        <source>字幕底距</source>
+        <translation>The subtitle's bottom distance</translation>
+    </message>
+    <message>
+        <source>字幕速度</source>
+        <translation>The subtitle speed</translation>
+    </message>
+    <message>
+        <source>去水印的左距</source>
+        <translation>The watermark removal's left</translation>
+    </message>
+    <message>
+        <source>去水印的顶距</source>
+        <translation>The watermark removal's top</translation>
+    </message>
+    <message>
+        <source>去水印的宽度</source>
+        <translation>The watermark removal's width</translation>
+    </message>
+    <message>
+        <source>大于0的整数</source>
+        <translation>a whole number above 0</translation>
+    </message>
+    <message>
+        <source>去水印的高度</source>
+        <translation>The watermark removal's height</translation>
+    </message>
+    <message>
+        <source>图片水印的左距</source>
+        <translation>The picture watermark's left</translation>
+    </message>
+    <message>
+        <source>图片水印的顶距</source>
+        <translation>The picture watermark's top</translation>
+    </message>
+    <message>
+        <source>视频宽度</source>
+        <translation>The video width</translation>
+    </message>
+    <message>
+        <source>视频高度</source>
+        <translation>The video height</translation>
+    </message>
+    <message>
+        <source>视频比例</source>
+        <translation>The video ratio</translation>
+    </message>
+    <message>
+        <source>“16:9”这样的比例</source>
+        <translation>a ratio such as "16:9"</translation>
+    </message>
+    <message>
+        <source>虚化缩小比例</source>
+        <translation>The blur shrink ratio</translation>
+    </message>
+    <message>
+        <source>1到100之间的百分数</source>
+        <translation>a percentage from 1 to 100</translation>
+    </message>
+    <message>
+        <source>请先输入字幕文字！</source>
+        <translation>Please type the subtitle text first!</translation>
+    </message>
+    <message>
+        <source>请先选择一张水印图片！可以选择gif动图或png透明图的。</source>
+        <translation>Please choose a watermark picture first! An animated gif or a transparent png will do.</translation>
+    </message>
+    <message>
+        <source>请先选择一张放置于视频顶端的图片！</source>
+        <translation>Please choose the picture for the top of the video first!</translation>
+    </message>
+    <message>
+        <source>请先选择一张放置于视频底端的图片！</source>
+        <translation>Please choose the picture for the bottom of the video first!</translation>
+    </message>
+</context>
+<context>
+    <name>yz::ClipController</name>
+    <message>
+        <source>开始剪辑</source>
+        <translation>Start clipping</translation>
+    </message>
+    <message>
+        <source>停止剪辑</source>
+        <translation>Stop clipping</translation>
+    </message>
+    <message>
+        <source>剪辑视频</source>
+        <translation>Clip videos</translation>
+    </message>
+    <message>
+        <source>友情提示：</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>字体列表还在读取中，请稍候再开始剪辑！</source>
+        <translation>The font list is still being read; please start clipping in a moment!</translation>
+    </message>
+</context>
+<context>
+    <name>yz::ClipOptionsPanel</name>
+    <message>
+        <source>片头减时：</source>
+        <translation>Trim head:</translation>
+    </message>
+    <message>
+        <source>片尾减时：</source>
+        <translation>Trim tail:</translation>
+    </message>
+    <message>
+        <source>帧速率：</source>
+        <translation>Frame rate:</translation>
+    </message>
+    <message>
+        <source>视频锐化(某种程度上提高清晰度)</source>
+        <translation>Sharpen (somewhat clearer picture)</translation>
+    </message>
+    <message>
+        <source>视频去色</source>
+        <translation>Remove colour</translation>
+    </message>
+    <message>
+        <source>去除视频声音</source>
+        <translation>Remove sound</translation>
+    </message>
+    <message>
+        <source>添加闪烁光晕效果</source>
+        <translation>Add flicker halo</translation>
+    </message>
+    <message>
+        <source>视频画面水平翻转</source>
+        <translation>Flip horizontally</translation>
+    </message>
+    <message>
+        <source>视频画面垂直翻转</source>
+        <translation>Flip vertically</translation>
+    </message>
+    <message>
+        <source>视频画面顺时针旋转90度</source>
+        <translation>Rotate 90° clockwise</translation>
+    </message>
+    <message>
+        <source>视频画面逆时针旋转90度</source>
+        <translation>Rotate 90° anticlockwise</translation>
+    </message>
+    <message>
+        <source>添加视频渐入效果</source>
+        <translation>Add fade-in</translation>
+    </message>
+    <message>
+        <source>添加视频色彩变幻效果</source>
+        <translation>Add colour cycle</translation>
+    </message>
+    <message>
+        <source>添加光晕效果</source>
+        <translation>Add halo</translation>
+    </message>
+    <message>
+        <source>添加滚动字幕：</source>
+        <translation>Scrolling subtitle:</translation>
+    </message>
+    <message>
+        <source>输入要滚动显示的字幕文字</source>
+        <translation>Type the subtitle text to scroll</translation>
+    </message>
+    <message>
+        <source>文字颠倒</source>
+        <translation>Reverse text</translation>
+    </message>
+    <message>
+        <source>字体：</source>
+        <translation>Font:</translation>
+    </message>
+    <message>
+        <source>字号：</source>
+        <translation>Size:</translation>
+    </message>
+    <message>
+        <source>颜色：</source>
+        <translation>Colour:</translation>
+    </message>
+    <message>
+        <source>方向：</source>
+        <translation>Direction:</translation>
+    </message>
+    <message>
+        <source>阴影：</source>
+        <translation>Shadow:</translation>
+    </message>
+    <message>
+        <source>底距：</source>
+        <translation>Bottom:</translation>
+    </message>
+    <message>
+        <source>速度：</source>
+        <translation>Speed:</translation>
+    </message>
+    <message>
+        <source>正在读取系统字体…</source>
+        <translation>Reading the system's fonts…</translation>
+    </message>
+    <message>
+        <source>合并音频文件：</source>
+        <translation>Merge audio file:</translation>
+    </message>
+    <message>
+        <source>选择音频文件</source>
+        <translation>Choose audio file</translation>
+    </message>
+    <message>
+        <source>添加图片水印：</source>
+        <translation>Picture watermark:</translation>
+    </message>
+    <message>
+        <source>选择水印图片</source>
+        <translation>Choose watermark picture</translation>
+    </message>
+    <message>
+        <source>左距：</source>
+        <translation>Left:</translation>
+    </message>
+    <message>
+        <source>顶距：</source>
+        <translation>Top:</translation>
+    </message>
+    <message>
+        <source>去除视频水印，左距：</source>
+        <translation>Remove watermark, left:</translation>
+    </message>
+    <message>
+        <source>宽度：</source>
+        <translation>Width:</translation>
+    </message>
+    <message>
+        <source>高度：</source>
+        <translation>Height:</translation>
+    </message>
+    <message>
+        <source>修改视频尺寸，宽度：</source>
+        <translation>Resize, width:</translation>
+    </message>
+    <message>
+        <source> × 高度：</source>
+        <translation> × height:</translation>
+    </message>
+    <message>
+        <source>比例：</source>
+        <translation>Ratio:</translation>
+    </message>
+    <message>
+        <source>虚化边框背景，将原视频缩小到：</source>
+        <translation>Blurred border, shrink the video to:</translation>
+    </message>
+    <message>
+        <source>添加上下图片水印：</source>
+        <translation>Top and bottom pictures:</translation>
+    </message>
+    <message>
+        <source>选择上图</source>
+        <translation>Choose top picture</translation>
+    </message>
+    <message>
+        <source>选择下图</source>
+        <translation>Choose bottom picture</translation>
+    </message>
+    <message>
+        <source>一次完成全部剪辑</source>
+        <translation>All edits in one pass</translation>
+    </message>
+    <message>
+        <source>所选的全部剪辑在一次转码中完成，速度快、画质损失少</source>
+        <translation>All chosen edits are made in one encoding: faster, less loss of quality</translation>
+    </message>
+    <message>
+        <source>秒</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>帧/秒</source>
+        <translation>fps</translation>
+    </message>
+    <message>
+        <source>系统中没有找到字体，无法添加滚动字幕</source>
+        <translation>No fonts found on the system: no scrolling subtitle possible</translation>
+    </message>
+</context>
+<context>
+    <name>yz::ClipPage</name>
+    <message>
+        <source>第一步：添加原视频</source>
+        <translation>Step 1: add the source videos</translation>
+    </message>
+    <message>
+        <source>删除已选择的原视频地址</source>
+        <translation>Remove selected</translation>
+    </message>
+    <message>
+        <source>第二步：设置新视频选项</source>
+        <translation>Step 2: options of the new videos</translation>
+    </message>
+    <message>
+        <source>第四步：设置新视频保存位置</source>
+        <translation>Step 4: where to save the new videos</translation>
+    </message>
+    <message>
+        <source>新视频保存位置</source>
+        <translation>Where to save the new videos</translation>
+    </message>
+    <message>
+        <source>开始剪辑</source>
+        <translation>Start clipping</translation>
+    </message>
+</context>
+<context>
+    <name>yz::ColourButton</name>
+    <message>
+        <source>选择字幕颜色</source>
+        <translation>Choose the subtitle colour</translation>
+    </message>
+    <message>
+        <source>选择颜色</source>
+        <translation>Choose colour</translation>
+    </message>
+</context>
+<context>
+    <name>yz::ConvertController</name>
+    <message>
+        <source>开始转换</source>
+        <translation>Start converting</translation>
+    </message>
+    <message>
+        <source>停止转换</source>
+        <translation>Stop converting</translation>
+    </message>
+    <message>
+        <source>视频转换</source>
+        <translation>Convert videos</translation>
+    </message>
+</context>
+<context>
+    <name>yz::ConvertPage</name>
+    <message>
+        <source>第一步：添加要转换的视频</source>
+        <translation>Step 1: add the videos to convert</translation>
+    </message>
+    <message>
+        <source>删除已选择的原视频地址</source>
+        <translation>Remove selected</translation>
+    </message>
+    <message>
+        <source>第二步：选择目标媒体格式</source>
+        <translation>Step 2: choose the target format</translation>
+    </message>
+    <message>
+        <source>MP4视频</source>
+        <translation>MP4 video</translation>
+    </message>
+    <message>
+        <source>FLV视频</source>
+        <translation>FLV video</translation>
+    </message>
+    <message>
+        <source>MOV视频</source>
+        <translation>MOV video</translation>
+    </message>
+    <message>
+        <source>MKV视频</source>
+        <translation>MKV video</translation>
+    </message>
+    <message>
+        <source>TS视频</source>
+        <translation>TS video</translation>
+    </message>
+    <message>
+        <source>WMV视频</source>
+        <translation>WMV video</translation>
+    </message>
+    <message>
+        <source>MP3音频</source>
+        <translation>MP3 audio</translation>
+    </message>
+    <message>
+        <source>第三步：选择新媒体保存位置</source>
+        <translation>Step 3: where to save the new files</translation>
+    </message>
+    <message>
+        <source>保存在原视频相同位置</source>
+        <translation>Beside the source videos</translation>
+    </message>
+    <message>
+        <source>指定位置</source>
+        <translation>In this folder</translation>
+    </message>
+    <message>
+        <source>新媒体保存位置</source>
+        <translation>Where to save the new files</translation>
+    </message>
+    <message>
+        <source>转换成功后，删除原视频文件（删除后的文件不能恢复）</source>
+        <translation>Delete each source video once converted (deleted files cannot be restored)</translation>
+    </message>
+    <message>
+        <source>开始转换</source>
+        <translation>Start converting</translation>
+    </message>
+</context>
+<context>
+    <name>yz::FormWidgets</name>
+    <message>
+        <source>第三步：选择新视频格式</source>
+        <translation>Step 3: choose the format of the new videos</translation>
+    </message>
+</context>
+<context>
+    <name>yz::InitWindow</name>
+    <message>
+        <source>正在初始化程序</source>
+        <translation>Setting up the program</translation>
+    </message>
+    <message>
+        <source>首次使用，正在初始化程序，请稍等……</source>
+        <translation>First start: setting up the program, please wait……</translation>
+    </message>
+</context>
+<context>
+    <name>yz::ListCommands</name>
+    <message>
+        <source>视频文件 (*.mp4 *.wmv *.flv *.ts *.mov *.mkv *.avi);;所有格式 (*)</source>
+        <translation>Video files (*.mp4 *.wmv *.flv *.ts *.mov *.mkv *.avi);;All files (*)</translation>
+    </message>
+</context>
+<context>
+    <name>yz::ListControls</name>
+    <message>
+        <source>共 %1 个视频</source>
+        <translation>%1 videos</translation>
+    </message>
+    <message>
+        <source>添加视频</source>
+        <translation>Add videos</translation>
+    </message>
+    <message>
+        <source>添加视频文件夹</source>
+        <translation>Add folder</translation>
+    </message>
+    <message>
+        <source>全选</source>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <source>反选</source>
+        <translation>Invert</translation>
+    </message>
+    <message>
+        <source>清空表格</source>
+        <translation>Clear list</translation>
+    </message>
+</context>
+<context>
+    <name>yz::ListKind</name>
+    <message>
+        <source>序号</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>原视频地址</source>
+        <translation>Source video</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>请选择要转换的视频</source>
+        <translation>Choose the videos to convert</translation>
+    </message>
+    <message>
+        <source>请选择视频所在的文件夹</source>
+        <translation>Choose the folder of the videos</translation>
+    </message>
+    <message>
+        <source>原视频１的地址</source>
+        <translation>Source video 1</translation>
+    </message>
+    <message>
+        <source>视频时长</source>
+        <translation>Duration</translation>
+    </message>
+    <message>
+        <source>请选择要合并的原视频１</source>
+        <translation>Choose the source videos 1 to merge</translation>
+    </message>
+    <message>
+        <source>请选择原视频１所在的文件夹</source>
+        <translation>Choose the folder of the source videos 1</translation>
+    </message>
+    <message>
+        <source>原视频２的地址</source>
+        <translation>Source video 2</translation>
+    </message>
+    <message>
+        <source>请选择要合并的原视频２</source>
+        <translation>Choose the source videos 2 to merge</translation>
+    </message>
+    <message>
+        <source>请选择原视频２所在的文件夹</source>
+        <translation>Choose the folder of the source videos 2</translation>
+    </message>
+    <message>
+        <source>时长</source>
+        <translation>Duration</translation>
+    </message>
+    <message>
+        <source>请选择要剪辑的原视频１</source>
+        <translation>Choose the source videos to clip</translation>
+    </message>
+    <message>
+        <source>请选择原视频所在的文件夹</source>
+        <translation>Choose the folder of the source videos</translation>
+    </message>
+</context>
+<context>
+    <name>yz::MainWindow</name>
+    <message>
+        <source>砚舟视频剪辑工具</source>
+        <translation>Yanzhou Video Tool</translation>
+    </message>
+    <message>
+        <source>友情提示：</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>视频转换</source>
+        <translation>Convert videos</translation>
+    </message>
+    <message>
+        <source>合并视频</source>
+        <translation>Merge videos</translation>
+    </message>
+    <message>
+        <source>剪辑视频</source>
+        <translation>Clip videos</translation>
+    </message>
+    <message>
+        <source>批量转换视频</source>
+        <translation>Batch convert</translation>
+    </message>
+    <message>
+        <source>批量合并视频</source>
+        <translation>Batch merge</translation>
+    </message>
+    <message>
+        <source>批量剪辑视频</source>
+        <translation>Batch clip</translation>
+    </message>
+    <message>
+        <source>显示|隐藏</source>
+        <translation>Show|Hide</translation>
+    </message>
+    <message>
+        <source>软件官网</source>
+        <translation>Homepage</translation>
+    </message>
+    <message>
+        <source>退出软件</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>是否要退出软件？</source>
+        <translation>Quit the program?</translation>
+    </message>
+    <message>
+        <source>“%1”正在进行，退出软件将停止它，当前正在处理的视频不会完成。
+是否要退出软件？</source>
+        <translation>"%1" is running; quitting stops it and the video in progress will not be finished.
+Quit the program?</translation>
+    </message>
+    <message>
+        <source>”和“</source>
+        <translation>" and "</translation>
+    </message>
+</context>
+<context>
+    <name>yz::MergeController</name>
+    <message>
+        <source>开始合并</source>
+        <translation>Start merging</translation>
+    </message>
+    <message>
+        <source>停止合并</source>
+        <translation>Stop merging</translation>
+    </message>
+    <message>
+        <source>合并视频</source>
+        <translation>Merge videos</translation>
+    </message>
+    <message>
+        <source>友情提示：</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>（%1）</source>
+        <translation> (%1)</translation>
+    </message>
+    <message>
+        <source>以下新视频未能生成：
+</source>
+        <translation>These new videos could not be made:
+</translation>
+    </message>
+</context>
+<context>
+    <name>yz::MergeCounts</name>
+    <message>
+        <source>共 %1 个视频</source>
+        <translation>%1 videos</translation>
+    </message>
+</context>
+<context>
+    <name>yz::MergePage</name>
+    <message>
+        <source>第一步：添加原视频１</source>
+        <translation>Step 1: add the source videos 1</translation>
+    </message>
+    <message>
+        <source>删除已选择的原视频１地址</source>
+        <translation>Remove selected</translation>
+    </message>
+    <message>
+        <source>合并所有原视频１</source>
+        <translation>Join all source videos 1</translation>
+    </message>
+    <message>
+        <source>第二步：添加原视频２</source>
+        <translation>Step 2: add the source videos 2</translation>
+    </message>
+    <message>
+        <source>删除已选择的原视频２地址</source>
+        <translation>Remove selected</translation>
+    </message>
+    <message>
+        <source>合并所有原视频２</source>
+        <translation>Join all source videos 2</translation>
+    </message>
+    <message>
+        <source>第四步：设置新视频保存位置</source>
+        <translation>Step 4: where to save the new videos</translation>
+    </message>
+    <message>
+        <source>新视频保存位置</source>
+        <translation>Where to save the new videos</translation>
+    </message>
+    <message>
+        <source>可生成</source>
+        <translation>Makes</translation>
+    </message>
+    <message>
+        <source>个新视频</source>
+        <translation>new videos</translation>
+    </message>
+    <message>
+        <source>开始合并</source>
+        <translation>Start merging</translation>
+    </message>
+</context>
+<context>
+    <name>yz::OutputRow</name>
+    <message>
+        <source>浏览</source>
+        <translation>Browse</translation>
+    </message>
+    <message>
+        <source>打开文件夹</source>
+        <translation>Open folder</translation>
+    </message>
+</context>
+<context>
+    <name>yz::ProgressArea</name>
+    <message>
+        <source>打开输出文件夹</source>
+        <translation>Open the output folder</translation>
+    </message>
+    <message>
+        <source>：</source>
+        <translation>: </translation>
+    </message>
+</context>
+<context>
+    <name>yz::RunSummary</name>
+    <message>
+        <source>完成 %1 个，失败 %2 个，已停止 %3 个</source>
+        <translation>%1 made, %2 failed, %3 stopped</translation>
+    </message>
+    <message>
+        <source>，未开始 %1 个</source>
+        <translation>, %1 not started</translation>
+    </message>
+</context>
+<context>
+    <name>yz::ToolProvisioner</name>
+    <message>
+        <source>下载地址无效：%1</source>
+        <translation>Invalid download address: %1</translation>
+    </message>
+    <message>
+        <source>下载安装程序失败（%1 返回 HTTP %2）</source>
+        <translation>Downloading the installer failed (%1 answered HTTP %2)</translation>
+    </message>
+    <message>
+        <source>安装程序下载不完整（收到 %1 字节，应为 %2 字节）</source>
+        <translation>The installer arrived incomplete (%1 bytes received, %2 expected)</translation>
+    </message>
+    <message>
+        <source>下载安装程序失败（%1：%2）</source>
+        <translation>Downloading the installer failed (%1: %2)</translation>
+    </message>
+    <message>
+        <source>下载的安装程序是空的（%1）</source>
+        <translation>The downloaded installer is empty (%1)</translation>
+    </message>
+    <message>
+        <source>无法保存安装程序到 %1</source>
+        <translation>Cannot save the installer to %1</translation>
+    </message>
+    <message>
+        <source>无法启动安装程序 %1</source>
+        <translation>Cannot start the installer %1</translation>
+    </message>
+    <message>
+        <source>。
+
+请手动安装 ffmpeg：把 ffmpeg 程序放到
+%1
+或安装系统的 ffmpeg 软件包，然后重新启动本软件。</source>
+        <translation>.
+
+Please install ffmpeg by hand: put the ffmpeg program at
+%1
+or install the system's ffmpeg package, then start this program again.</translation>
+    </message>
+</context>
+<context>
+    <name>yz::VideoListView</name>
+    <message>
+        <source>播放原视频</source>
+        <translation>Play source video</translation>
+    </message>
+    <message>
+        <source>打开原视频文件夹</source>
+        <translation>Open source folder</translation>
+    </message>
+    <message>
+        <source>删除已选择</source>
+        <translation>Remove selected</translation>
+    </message>
+    <message>
+        <source>清空表格</source>
+        <translation>Clear list</translation>
+    </message>
+</context>
+<context>
+    <name>yz::status</name>
+    <message>
+        <source>任务完成</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>&gt;任务完成&lt;</source>
+        <translation>&gt;Done&lt;</translation>
+    </message>
+    <message>
+        <source>输入输出错误</source>
+        <translation>Input/output error</translation>
+    </message>
+    <message>
+        <source>文件不存在</source>
+        <translation>File not found</translation>
+    </message>
+    <message>
+        <source>正常运行</source>
+        <translation>Running</translation>
+    </message>
+    <message>
+        <source>正在转换</source>
+        <translation>Converting</translation>
+    </message>
+    <message>
+        <source>转换失败</source>
+        <translation>Conversion failed</translation>
+    </message>
+    <message>
+        <source>正在合并</source>
+        <translation>Merging</translation>
+    </message>
+    <message>
+        <source>已停止</source>
+        <translation>Stopped</translation>
+    </message>
+    <message>
+        <source>转码</source>
+        <translation>re-encoding</translation>
+    </message>
+    <message>
+        <source>缩放</source>
+        <translation>scaling</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>joining</translation>
+    </message>
+    <message>
+        <source>封装</source>
+        <translation>packaging</translation>
+    </message>
+    <message>
+        <source>正在转码</source>
+        <translation>Re-encoding</translation>
+    </message>
+    <message>
+        <source>转码成功</source>
+        <translation>Re-encoded</translation>
+    </message>
+    <message>
+        <source>正在保存</source>
+        <translation>Saving</translation>
+    </message>
+    <message>
+        <source>修减片断中</source>
+        <translation>Trimming</translation>
+    </message>
+    <message>
+        <source>修减完成</source>
+        <translation>Trimmed</translation>
+    </message>
+    <message>
+        <source>正在改帧速率</source>
+        <translation>Changing frame rate</translation>
+    </message>
+    <message>
+        <source>帧速率已改好</source>
+        <translation>Frame rate changed</translation>
+    </message>
+    <message>
+        <source>正在锐化视频</source>
+        <translation>Sharpening</translation>
+    </message>
+    <message>
+        <source>视频已锐化</source>
+        <translation>Sharpened</translation>
+    </message>
+    <message>
+        <source>正在去色</source>
+        <translation>Removing colour</translation>
+    </message>
+    <message>
+        <source>视频已去色</source>
+        <translation>Colour removed</translation>
+    </message>
+    <message>
+        <source>正在去声音</source>
+        <translation>Removing sound</translation>
+    </message>
+    <message>
+        <source>视频已无声</source>
+        <translation>Sound removed</translation>
+    </message>
+    <message>
+        <source>添加闪烁光晕</source>
+        <translation>Adding flicker halo</translation>
+    </message>
+    <message>
+        <source>闪烁光晕已加</source>
+        <translation>Flicker halo added</translation>
+    </message>
+    <message>
+        <source>正在水平翻转</source>
+        <translation>Flipping horizontally</translation>
+    </message>
+    <message>
+        <source>已水平翻转</source>
+        <translation>Flipped horizontally</translation>
+    </message>
+    <message>
+        <source>正在垂直翻转</source>
+        <translation>Flipping vertically</translation>
+    </message>
+    <message>
+        <source>已垂直翻转</source>
+        <translation>Flipped vertically</translation>
+    </message>
+    <message>
+        <source>顺时转90度</source>
+        <translation>Rotating 90° clockwise</translation>
+    </message>
+    <message>
+        <source>已顺时转90度</source>
+        <translation>Rotated 90° clockwise</translation>
+    </message>
+    <message>
+        <source>逆时转90度</source>
+        <translation>Rotating 90° anticlockwise</translation>
+    </message>
+    <message>
+        <source>已逆时转90度</source>
+        <translation>Rotated 90° anticlockwise</translation>
+    </message>
+    <message>
+        <source>添加渐入效果</source>
+        <translation>Adding fade-in</translation>
+    </message>
+    <message>
+        <source>已添加渐入</source>
+        <translation>Fade-in added</translation>
+    </message>
+    <message>
+        <source>添加色彩变幻</source>
+        <translation>Adding colour cycle</translation>
+    </message>
+    <message>
+        <source>色彩变幻已加</source>
+        <translation>Colour cycle added</translation>
+    </message>
+    <message>
+        <source>添加光晕效果</source>
+        <translation>Add halo</translation>
+    </message>
+    <message>
+        <source>已添加光晕</source>
+        <translation>Halo added</translation>
+    </message>
+    <message>
+        <source>正在添加字幕</source>
+        <translation>Adding subtitle</translation>
+    </message>
+    <message>
+        <source>添加字幕成功</source>
+        <translation>Subtitle added</translation>
+    </message>
+    <message>
+        <source>正在合并音频</source>
+        <translation>Merging audio</translation>
+    </message>
+    <message>
+        <source>已合并音频</source>
+        <translation>Audio merged</translation>
+    </message>
+    <message>
+        <source>正在去水印</source>
+        <translation>Removing watermark</translation>
+    </message>
+    <message>
+        <source>已去水印</source>
+        <translation>Watermark removed</translation>
+    </message>
+    <message>
+        <source>添加图片水印</source>
+        <translation>Adding picture watermark</translation>
+    </message>
+    <message>
+        <source>已加图片水印</source>
+        <translation>Picture watermark added</translation>
+    </message>
+    <message>
+        <source>添加上下图片</source>
+        <translation>Adding top and bottom pictures</translation>
+    </message>
+    <message>
+        <source>上下图片已加</source>
+        <translation>Top and bottom pictures added</translation>
+    </message>
+    <message>
+        <source>正在改尺寸</source>
+        <translation>Resizing</translation>
+    </message>
+    <message>
+        <source>尺寸已改</source>
+        <translation>Resized</translation>
+    </message>
+    <message>
+        <source>正在虚化背景</source>
+        <translation>Blurring background</translation>
+    </message>
+    <message>
+        <source>背景已虚化</source>
+        <translation>Background blurred</translation>
+    </message>
+    <message>
+        <source>%1 不存在</source>
+        <translation>%1 does not exist</translation>
+    </message>
+    <message>
+        <source>无法创建保存位置“%1”。</source>
+        <translation>Cannot create the output folder "%1".</translation>
+    </message>
+    <message>
+        <source>无法创建工作文件夹“%1”。</source>
+        <translation>Cannot create the work folder "%1".</translation>
+    </message>
+    <message>
+        <source>无法把字体文件复制到“%1”。</source>
+        <translation>Cannot copy the font file to "%1".</translation>
+    </message>
+    <message>
+        <source>失败：%1</source>
+        <translation>Failed: %1</translation>
+    </message>
+    <message>
+        <source>无法修减片断：片头片尾共减%1秒，不短于视频时长%2秒</source>
+        <translation>cannot trim: head and tail together cut %1 s, not less than the duration of %2 s</translation>
+    </message>
+</context>
+</TS>
