@@ -61,7 +61,7 @@ ClipOptionsPanel::ClipOptionsPanel(VideoList *clipList, QAbstractButton *startBu
     m_reverseButton = addButton(QStringLiteral("超级按钮40"), tr("文字颠倒"));
     m_font = addCombo(kFontKey, 0);
     m_font->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_font->setMinimumContentsLength(18);
+    m_font->setMinimumContentsLength(26); // a face and its file title, e.g. 文泉驿微米黑(wqy-microhei)
     m_fontSize = addCombo(QStringLiteral("z2"), 64);
     m_fontSize->setEditable(true);
     m_colour = new ColourButton(65535, this);

@@ -46,6 +46,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace yz {
 
 namespace {
@@ -102,7 +104,6 @@ MainWindow::MainWindow(QWidget *parent)
     // 645 high as the window has always opened; fits a 1366 x 768 screen with its task bar.
     // The lists scroll sideways when narrower.
     resize(1100, 645);
-    setMinimumSize(900, 600);
 
     buildTray();
 
@@ -110,6 +111,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_mergePage->restore();
     m_clipPage->restore();
     wireListsAndJobs();
+    fitMinimumSize();
 
     m_closeQuestion = [this] {
         return QMessageBox::question(this, noticeTitle(), closeQuestionText(),
@@ -226,6 +228,15 @@ void MainWindow::wireListsAndJobs() {
     m_progressArea->attachSummary(m_clipController->summary());
     addShutdownStep([this] { m_clipController->job()->requestStop(); },
                     [this] { m_clipController->shutDown(); });
+}
+
+// The clip page is the fullest: its option rows and the steps below them must show whole, so
+// the window is never made smaller than they need (a check box more widens it with them).
+void MainWindow::fitMinimumSize() {
+    constexpr int kPageFrame = 64; // window, tab page, step box and scroll area margins
+    const int panelWidth = m_clipOptionsPanel ? m_clipOptionsPanel->sizeHint().width() + kPageFrame : 0;
+    setMinimumSize(std::max(900, panelWidth), 645);
+    resize(std::max(width(), minimumWidth()), std::max(height(), minimumHeight()));
 }
 
 QWidget *MainWindow::buildTopBar() {

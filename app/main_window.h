@@ -100,6 +100,7 @@ private:
     void buildTray();
     void onProvisioned();
     void wireListsAndJobs();
+    void fitMinimumSize();
 
     VideoList *m_convertList;
     VideoList *m_mergeFirstList;

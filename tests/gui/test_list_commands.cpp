@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace yz;
 
 Q_DECLARE_METATYPE(yz::ListKind)
@@ -209,6 +211,15 @@ private Q_SLOTS:
         for (const char *f : {"1.mp4", "x.txt", "A/2.avi", "A/C/3.ts", "B/4.mp4", "B/5.MP4", ".cache/6.mp4"})
             touch(m + u'/' + QLatin1String(f));
         ListPage page(ListKind::Merge2, 30);
+        // While the rows are read, the note over the list says how far and the count grows.
+        QStringList notes;
+        QList<int> counts;
+        page.commands->setCountShower([&] {
+            notes << page.commands->readingNote()->text();
+            counts << page.list.itemCount();
+            QVERIFY(page.commands->readingNote()->isVisible());
+        });
+        page.window.show();
         page.chosenFolder = m;
         page.click(QStringLiteral("超级按钮21"));
         QCOMPARE(page.dialogCalls, QStringList({"请选择原视频２所在的文件夹"}));
@@ -216,6 +227,11 @@ private Q_SLOTS:
         QVERIFY(page.waitUntilAdded());
         QVERIFY(page.button(QStringLiteral("超级按钮21"))->isEnabled());
         QCOMPARE(page.refreshes, 1);
+        QVERIFY(!page.commands->readingNote()->isVisible());
+        QVERIFY(notes.size() >= 2);
+        QCOMPARE(notes.last(), QStringLiteral("正在读取 5/5"));
+        QVERIFY(std::is_sorted(counts.begin(), counts.end()));
+        QCOMPARE(counts.last(), 5);
         QCOMPARE(column(page.list, 1), QStringList({m + "/A/2.avi", m + "/B/4.mp4", m + "/B/5.MP4",
                                                     m + "/A/C/3.ts", m + "/1.mp4"}));
         QCOMPARE(column(page.list, 2), QStringList({"2", "4", "5", "3", "1"}));

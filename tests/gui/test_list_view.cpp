@@ -224,6 +224,50 @@ private Q_SLOTS:
         m.dragTo(m.belowRows(m.firstView), m.rowPoint(m.firstView, 1));
         QCOMPARE(rows(m.first), QStringList({"1 a", "2 b", "3 c", "4 d"}));
     }
+
+    // A job's current row is followed while the row followed before is in view; a user who
+    // scrolled away to read stays where they are until the job's row is in view again. The
+    // row's note (why it failed) is added to its tooltip.
+    void followsTheJobUntilTheUserScrollsAway() {
+        VideoList list(ListKind::Convert);
+        QStringList paths;
+        for (int i = 0; i < 200; ++i)
+            paths << QStringLiteral("/v/%1.mp4").arg(i);
+        list.appendVideos(paths);
+        VideoListView view(&list);
+        view.resize(600, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        list.followRow(0);
+        list.followRow(30);
+        QVERIFY(view.rowInView(30));
+        list.followRow(31);
+        QVERIFY(view.rowInView(31));
+
+        view.scrollToTop(); // the user reads the first rows
+        list.followRow(32);
+        list.followRow(33);
+        QVERIFY(view.rowInView(0));
+        QVERIFY(!view.rowInView(33));
+
+        view.scrollTo(list.index(33, 0)); // back to the job's row: following resumes
+        list.followRow(60);
+        QVERIFY(view.rowInView(60));
+
+        // Scrolling to a row on request (rows added) is not subject to the rule.
+        view.scrollToTop();
+        list.ensureVisible(150);
+        QVERIFY(view.rowInView(150));
+
+        list.setItemText(3, 2, QStringLiteral("转换失败"));
+        list.setItemNote(3, QStringLiteral("磁盘空间不足"));
+        QCOMPARE(list.data(list.index(3, 2), Qt::ToolTipRole).toString(),
+                 QStringLiteral("转换失败\n磁盘空间不足"));
+        QCOMPARE(list.data(list.index(4, 2), Qt::ToolTipRole).toString(), QString());
+        list.clearItemNotes();
+        QCOMPARE(list.data(list.index(3, 2), Qt::ToolTipRole).toString(), QStringLiteral("转换失败"));
+    }
 };
 
 QTEST_MAIN(TestListView)
