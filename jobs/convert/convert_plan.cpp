@@ -59,13 +59,15 @@ ContainerRules containerRules(const QString &format) {
     const QString f = format.toLower();
     ContainerRules r;
     if (f == QLatin1String("mp4") || f == QLatin1String("mov")) {
-        r.video = {QStringLiteral("h264"), QStringLiteral("hevc"), QStringLiteral("av1"),
-                   QStringLiteral("vp9"), QStringLiteral("mpeg4")};
+        r.video = {QStringLiteral("h264"), QStringLiteral("hevc"), QStringLiteral("mpeg4")};
         r.audio = {QStringLiteral("aac"), QStringLiteral("mp3"), QStringLiteral("ac3"),
                    QStringLiteral("eac3"), QStringLiteral("alac")};
-        // Opus goes into MP4 only; QuickTime's own file takes MJPEG and PCM from cameras.
-        if (f == QLatin1String("mp4"))
+        // VP9, AV1 and Opus go into MP4 only (ffmpeg's QuickTime writer refuses them); QuickTime's
+        // own file takes MJPEG and PCM from cameras.
+        if (f == QLatin1String("mp4")) {
+            r.video << QStringLiteral("av1") << QStringLiteral("vp9");
             r.audio << QStringLiteral("opus");
+        }
         if (f == QLatin1String("mov")) {
             r.video << QStringLiteral("mjpeg") << QStringLiteral("prores");
             r.audio << QStringLiteral("pcm_s16le") << QStringLiteral("pcm_s16be")

@@ -176,8 +176,11 @@ void TestClipOnePass::sameAsTheChain() {
              qPrintable(QStringLiteral("%1 / %2").arg(framesA).arg(framesB)));
     const double secondsA = mediaDuration(a);
     const double secondsB = mediaDuration(b);
-    // One frame of the output, and the hundredth the container's length is printed in.
-    QVERIFY2(qAbs(secondsA - secondsB) <= secondsA / framesA + 0.011,
+    // One frame of the output, and the hundredth the container's length is printed in. A sound
+    // that replaces the video's own is cut by stream copy in the chain, at whole packets, so its
+    // file may run up to a few packets past the picture.
+    const double overhang = args.contains(QStringLiteral("--audio")) ? 0.1 : 0;
+    QVERIFY2(qAbs(secondsA - secondsB) <= secondsA / framesA + 0.011 + overhang,
              qPrintable(QStringLiteral("%1 s / %2 s").arg(secondsA).arg(secondsB)));
     QCOMPARE(displayedSize(b), displayedSize(a));
     if (!shown.isEmpty())
