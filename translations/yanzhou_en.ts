@@ -18,7 +18,7 @@
     <name>yz::ClipChecks</name>
     <message>
         <source>%1必须是%2，现在是“%3”。</source>
-        <translation>%1 must be %2; it is "%3".</translation>
+        <translation>%1 must be %2; it is &quot;%3&quot;.</translation>
     </message>
     <message>
         <source>没有找到可用的字体，无法添加滚动字幕！请先在系统中安装字体。</source>
@@ -26,7 +26,7 @@
     </message>
     <message>
         <source>找不到所选字体的文件“%1”，无法添加滚动字幕！</source>
-        <translation>The chosen font's file "%1" is missing: no scrolling subtitle possible!</translation>
+        <translation>The chosen font&apos;s file &quot;%1&quot; is missing: no scrolling subtitle possible!</translation>
     </message>
     <message>
         <source>不小于0的秒数</source>
@@ -57,10 +57,6 @@
         <translation>The frame rate</translation>
     </message>
     <message>
-        <source>大于0的数字或分数</source>
-        <translation>a number or fraction above 0</translation>
-    </message>
-    <message>
         <source>字号</source>
         <translation>The font size</translation>
     </message>
@@ -74,7 +70,7 @@
     </message>
     <message>
         <source>字幕底距</source>
-        <translation>The subtitle's bottom distance</translation>
+        <translation>The subtitle&apos;s bottom distance</translation>
     </message>
     <message>
         <source>字幕速度</source>
@@ -82,15 +78,15 @@
     </message>
     <message>
         <source>去水印的左距</source>
-        <translation>The watermark removal's left</translation>
+        <translation>The watermark removal&apos;s left</translation>
     </message>
     <message>
         <source>去水印的顶距</source>
-        <translation>The watermark removal's top</translation>
+        <translation>The watermark removal&apos;s top</translation>
     </message>
     <message>
         <source>去水印的宽度</source>
-        <translation>The watermark removal's width</translation>
+        <translation>The watermark removal&apos;s width</translation>
     </message>
     <message>
         <source>大于0的整数</source>
@@ -98,15 +94,15 @@
     </message>
     <message>
         <source>去水印的高度</source>
-        <translation>The watermark removal's height</translation>
+        <translation>The watermark removal&apos;s height</translation>
     </message>
     <message>
         <source>图片水印的左距</source>
-        <translation>The picture watermark's left</translation>
+        <translation>The picture watermark&apos;s left</translation>
     </message>
     <message>
         <source>图片水印的顶距</source>
-        <translation>The picture watermark's top</translation>
+        <translation>The picture watermark&apos;s top</translation>
     </message>
     <message>
         <source>视频宽度</source>
@@ -122,7 +118,7 @@
     </message>
     <message>
         <source>“16:9”这样的比例</source>
-        <translation>a ratio such as "16:9"</translation>
+        <translation>a ratio such as &quot;16:9&quot;</translation>
     </message>
     <message>
         <source>虚化缩小比例</source>
@@ -147,6 +143,14 @@
     <message>
         <source>请先选择一张放置于视频底端的图片！</source>
         <translation>Please choose the picture for the bottom of the video first!</translation>
+    </message>
+    <message>
+        <source>2到16384之间的整数（或-1、-2、0）</source>
+        <translation>a whole number from 2 to 16384 (or -1, -2, 0)</translation>
+    </message>
+    <message>
+        <source>1到240之间的数字或分数</source>
+        <translation>a number or fraction from 1 to 240</translation>
     </message>
 </context>
 <context>
@@ -272,7 +276,7 @@
     </message>
     <message>
         <source>正在读取系统字体…</source>
-        <translation>Reading the system's fonts…</translation>
+        <translation>Reading the system&apos;s fonts…</translation>
     </message>
     <message>
         <source>合并音频文件：</source>
@@ -357,6 +361,14 @@
     <message>
         <source>系统中没有找到字体，无法添加滚动字幕</source>
         <translation>No fonts found on the system: no scrolling subtitle possible</translation>
+    </message>
+    <message>
+        <source>可显示中文</source>
+        <translation>Can show Chinese</translation>
+    </message>
+    <message>
+        <source>不能显示中文</source>
+        <translation>Cannot show Chinese</translation>
     </message>
 </context>
 <context>
@@ -503,6 +515,14 @@
         <source>视频文件 (*.mp4 *.wmv *.flv *.ts *.mov *.mkv *.avi);;所有格式 (*)</source>
         <translation>Video files (*.mp4 *.wmv *.flv *.ts *.mov *.mkv *.avi);;All files (*)</translation>
     </message>
+    <message>
+        <source>正在读取 %1/%2</source>
+        <translation>Reading %1/%2</translation>
+    </message>
+    <message>
+        <source>正在添加，已找到 %1 个</source>
+        <translation>Adding, %1 found</translation>
+    </message>
 </context>
 <context>
     <name>yz::ListControls</name>
@@ -647,12 +667,12 @@
     <message>
         <source>“%1”正在进行，退出软件将停止它，当前正在处理的视频不会完成。
 是否要退出软件？</source>
-        <translation>"%1" is running; quitting stops it and the video in progress will not be finished.
+        <translation>&quot;%1&quot; is running; quitting stops it and the video in progress will not be finished.
 Quit the program?</translation>
     </message>
     <message>
         <source>”和“</source>
-        <translation>" and "</translation>
+        <translation>&quot; and &quot;</translation>
     </message>
 </context>
 <context>
@@ -811,7 +831,7 @@ Quit the program?</translation>
 
 Please install ffmpeg by hand: put the ffmpeg program at
 %1
-or install the system's ffmpeg package, then start this program again.</translation>
+or install the system&apos;s ffmpeg package, then start this program again.</translation>
     </message>
 </context>
 <context>
@@ -1065,15 +1085,15 @@ or install the system's ffmpeg package, then start this program again.</translat
     </message>
     <message>
         <source>无法创建保存位置“%1”。</source>
-        <translation>Cannot create the output folder "%1".</translation>
+        <translation>Cannot create the output folder &quot;%1&quot;.</translation>
     </message>
     <message>
         <source>无法创建工作文件夹“%1”。</source>
-        <translation>Cannot create the work folder "%1".</translation>
+        <translation>Cannot create the work folder &quot;%1&quot;.</translation>
     </message>
     <message>
         <source>无法把字体文件复制到“%1”。</source>
-        <translation>Cannot copy the font file to "%1".</translation>
+        <translation>Cannot copy the font file to &quot;%1&quot;.</translation>
     </message>
     <message>
         <source>失败：%1</source>
