@@ -461,15 +461,7 @@ bool ClipJob::runEdit(Row &row, int editNumber) {
         row.hasAudio = false;
         return step(index, fixedEditLine(edit, in, out), row.other, video);
     case ClipEdit::Subtitle: {
-        SubtitleStyle style;
-        style.fontFile = m_fontName;
-        style.text = o.subtitleText;
-        style.fontSize = o.fontSize.trimmed();
-        style.colour = o.colour;
-        style.direction = o.direction;
-        style.shadow = o.shadow.trimmed();
-        style.bottom = o.bottom.trimmed();
-        style.speed = o.speed.trimmed();
+        const SubtitleStyle style = subtitleStyle(o, m_fontName);
         return step(index, subtitleLine(in, style, out), row.other, video);
     }
     case ClipEdit::MergeAudio: {

@@ -522,4 +522,17 @@ ArgLine blurBorderLine(const QString &in, int width, int height, double percent,
     return line.opts(QStringLiteral("-y")).path(out);
 }
 
+SubtitleStyle subtitleStyle(const ClipOptions &o, const QString &fontName) {
+    SubtitleStyle style;
+    style.fontFile = fontName;
+    style.text = o.subtitleText;
+    style.fontSize = o.fontSize.trimmed();
+    style.colour = o.colour;
+    style.direction = o.direction;
+    style.shadow = o.shadow.trimmed();
+    style.bottom = o.bottom.trimmed();
+    style.speed = o.speed.trimmed();
+    return style;
+}
+
 } // namespace yz

@@ -138,6 +138,10 @@ struct SubtitleStyle {
 };
 QString drawtextFilter(const SubtitleStyle &style);
 
+/// The subtitle's look as the options give it, drawn with the font file named `fontName` (the
+/// name the tool finds it by in its own folder).
+SubtitleStyle subtitleStyle(const ClipOptions &options, const QString &fontName);
+
 // --- the lines ---
 
 /// The first run of every row: " -i "<source>" -vcodec copy -y "<work>"".

@@ -90,15 +90,7 @@ ArgLine onePassLine(const ClipOptions &o, const OnePassRow &row, const QString &
             soundInGraph = false;
             break;
         case ClipEdit::Subtitle: {
-            SubtitleStyle style;
-            style.fontFile = row.fontName;
-            style.text = o.subtitleText;
-            style.fontSize = o.fontSize.trimmed();
-            style.colour = o.colour;
-            style.direction = o.direction;
-            style.shadow = o.shadow.trimmed();
-            style.bottom = o.bottom.trimmed();
-            style.speed = o.speed.trimmed();
+            const SubtitleStyle style = subtitleStyle(o, row.fontName);
             graph.video(drawtextFilter(style));
             break;
         }
