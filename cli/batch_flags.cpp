@@ -1,5 +1,7 @@
 #include "cli/batch_flags.h"
 
+#include "jobs/frame/batch_job.h"
+
 #include <QProcessEnvironment>
 
 namespace yz::cli {
@@ -10,6 +12,16 @@ bool readBatchFlag(ArgumentReader &reader, ArgumentReader::Word &word, BatchFlag
         if (word.inlineValue)
             *error = QStringLiteral("%1 takes no value").arg(name);
         (name == QLatin1String("--json") ? flags.json : flags.skipDone) = true;
+        return true;
+    }
+    if (name == QLatin1String("--jobs")) {
+        // As many as the machine has processors: more would only make each item slower.
+        const int most = BatchJob::maxWorkers();
+        bool ok = false;
+        flags.workers = reader.takeValue(word) ? word.value.toInt(&ok) : 0;
+        if (!ok || flags.workers < 1 || flags.workers > most)
+            *error = QStringLiteral("--jobs needs a number from 1 to %1 (the processors of this machine)")
+                         .arg(most);
         return true;
     }
     if (name != QLatin1String("--shard") && name != QLatin1String("--shard-count"))
@@ -78,7 +90,12 @@ QString batchHelpText() {
         "                      {\"summary\":true,\"items\",\"made\",\"skipped\",\"failed\",\"left_out\",\n"
         "                      \"shard\",\"seconds\"}. In a dry run each command is an object\n"
         "                      {\"item\",\"command\"}.\n"
-        "  A share with no items ends at once with exit status 0.\n");
+        "  A share with no items ends at once with exit status 0.\n"
+        "  --jobs N            make N items at once (1 to the number of processors; default 1).\n"
+        "                      Each item keeps its own work files; the first Ctrl+C lets the\n"
+        "                      items under way finish, the second ends them. merge encodes its\n"
+        "                      sources and parts N at a time before it joins the pairs N at a\n"
+        "                      time. A dry run lists its commands in order, one at a time.\n");
 }
 
 } // namespace yz::cli

@@ -15,11 +15,12 @@ struct BatchFlags {
     int shardCount = 0; ///< --shard-count; 0 when not given
     bool skipDone = false;
     bool json = false;
+    int workers = 1; ///< --jobs: items made at once
     /// The shard this task makes, read once the options are known; nothing for the whole run.
     std::optional<Shard> resolved;
 };
 
-/// Reads `word` when it is --shard, --shard-count, --skip-done or --json, taking its value
+/// Reads `word` when it is --shard, --shard-count, --skip-done, --json or --jobs, taking its value
 /// from the reader. Returns false when it is another word; sets *error when its value is wrong.
 bool readBatchFlag(ArgumentReader &reader, ArgumentReader::Word &word, BatchFlags &flags, QString *error);
 

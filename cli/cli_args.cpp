@@ -179,6 +179,7 @@ Command parseArguments(const QStringList &arguments) {
     if (const QString error = resolveBatchFlags(c.batch); !error.isEmpty())
         return usageError(error);
     c.options.skipDone = c.batch.skipDone;
+    c.options.workers = c.batch.workers;
     return c;
 }
 

@@ -271,6 +271,7 @@ QString parse(const QStringList &arguments, ClipRequest &request) {
     if (request.paths.isEmpty())
         return QStringLiteral("clip needs at least one file or folder");
     o.skipDone = request.batch.skipDone;
+    o.workers = request.batch.workers;
     return resolveBatchFlags(request.batch);
 }
 

@@ -126,9 +126,13 @@ JobTally runJobOnConsole(BatchJob &job, Console &console, const JobSession &sess
     QObject::connect(&interrupts, &Interrupts::interrupted, &job, [&](bool terminate) {
         ++interruptCount;
         if (interruptCount == 1 && !terminate) {
-            console.printMessage(QStringLiteral("yanzhou-cli: stopping after the current %1 "
-                                                "(Ctrl+C again to stop at once)")
-                                     .arg(session.itemWord));
+            console.printMessage(job.workers() > 1
+                                     ? QStringLiteral("yanzhou-cli: stopping once the %1s under way are done "
+                                                      "(Ctrl+C again to stop at once)")
+                                           .arg(session.itemWord)
+                                     : QStringLiteral("yanzhou-cli: stopping after the current %1 "
+                                                      "(Ctrl+C again to stop at once)")
+                                           .arg(session.itemWord));
             job.requestStop();
         } else {
             console.printMessage(QStringLiteral("yanzhou-cli: stopping now"));

@@ -100,6 +100,7 @@ QString parse(const QStringList &arguments, MergeRequest &request) {
     if (request.secondPaths.isEmpty())
         return QStringLiteral("merge needs --second with at least one file or folder");
     o.skipDone = request.batch.skipDone;
+    o.workers = request.batch.workers;
     return resolveBatchFlags(request.batch);
 }
 

@@ -4,71 +4,96 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <QThread>
+
+#include <algorithm>
 
 namespace yz {
 
 ProgressMonitor::ProgressMonitor(QObject *parent) : QObject(parent) {}
 
-void ProgressMonitor::setTotalDuration(const QString &duration) {
-    QMutexLocker locker(&m_mutex);
-    m_totalDuration = duration;
-    m_complete = false; // a new run is about to start
+ProgressMonitor::Lane &ProgressMonitor::lane() const {
+    return m_lanes[m_workers > 1 ? QThread::currentThreadId() : nullptr];
 }
 
-QString ProgressMonitor::totalDuration() const {
-    QMutexLocker locker(&m_mutex);
-    return m_totalDuration;
+int ProgressMonitor::shownPercent() const {
+    if (m_workers <= 1)
+        return lane().percent;
+    // Several items at once: the whole run's share, ended items counted whole.
+    if (m_items <= 0)
+        return 0;
+    qint64 sum = 100LL * m_ended;
+    for (const Lane &running : std::as_const(m_lanes))
+        sum += running.percent;
+    return static_cast<int>(std::min<qint64>(100, sum / m_items));
 }
 
-void ProgressMonitor::setLastStatus(const QString &status) {
-    QMutexLocker locker(&m_mutex);
-    m_lastStatus = status;
-}
-
-QString ProgressMonitor::lastStatus() const {
-    QMutexLocker locker(&m_mutex);
-    return m_lastStatus;
-}
-
-int ProgressMonitor::percent() const {
-    QMutexLocker locker(&m_mutex);
-    return m_percent;
-}
-
-void ProgressMonitor::setPercent(int percent) {
+void ProgressMonitor::emitPercent(int percent) {
     {
         QMutexLocker locker(&m_mutex);
-        if (m_percent == percent)
+        if (m_shown == percent)
             return;
-        m_percent = percent;
+        m_shown = percent;
     }
     Q_EMIT percentChanged(percent);
 }
 
+void ProgressMonitor::setTotalDuration(const QString &duration) {
+    QMutexLocker locker(&m_mutex);
+    Lane &own = lane();
+    own.totalDuration = duration;
+    own.complete = false; // a new run is about to start
+}
+
+QString ProgressMonitor::totalDuration() const {
+    QMutexLocker locker(&m_mutex);
+    return lane().totalDuration;
+}
+
+void ProgressMonitor::setLastStatus(const QString &status) {
+    QMutexLocker locker(&m_mutex);
+    lane().lastStatus = status;
+}
+
+QString ProgressMonitor::lastStatus() const {
+    QMutexLocker locker(&m_mutex);
+    return lane().lastStatus;
+}
+
+int ProgressMonitor::percent() const {
+    QMutexLocker locker(&m_mutex);
+    return lane().percent;
+}
+
 void ProgressMonitor::reportProgress(const ToolReport &report) {
-    int value;
+    int shown;
     {
         QMutexLocker locker(&m_mutex);
-        m_lastStatus = report.status;
+        Lane &own = lane();
+        own.lastStatus = report.status;
         // A finished run (or one the tool gave up on with an I/O error) is complete, also
         // through the output that follows the marker (ffmpeg writes the overhead figure
         // separately); while it runs the bar follows the elapsed time.
         if (report.status == status::Done || report.status == status::IoError)
-            m_complete = true;
-        value = m_complete ? 100 : percentOf(toSeconds(report.time), toSeconds(m_totalDuration));
+            own.complete = true;
+        own.percent = own.complete ? 100 : percentOf(toSeconds(report.time), toSeconds(own.totalDuration));
+        shown = shownPercent();
     }
-    setPercent(value);
+    emitPercent(shown);
 }
 
 OutputHandler ProgressMonitor::handler() {
     return [this](const ToolReport &report) { reportProgress(report); };
 }
 
-void ProgressMonitor::showFor(int items) {
+void ProgressMonitor::showFor(int items, int workers) {
     {
         QMutexLocker locker(&m_mutex);
-        m_percent = 0;
-        m_complete = false;
+        m_lanes.clear();
+        m_workers = std::max(1, workers);
+        m_items = items;
+        m_ended = 0;
+        m_shown = 0;
     }
     Q_EMIT shown(items);
     Q_EMIT percentChanged(0);
@@ -78,9 +103,25 @@ void ProgressMonitor::showFor(int items) {
 void ProgressMonitor::startItem(int item, int items) {
     {
         QMutexLocker locker(&m_mutex);
-        m_complete = false;
+        Lane &own = lane();
+        own.complete = false;
+        if (m_workers > 1)
+            own.percent = 0;
     }
     Q_EMIT itemChanged(item, items);
+}
+
+void ProgressMonitor::endItem() {
+    int shown;
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_workers <= 1)
+            return;
+        ++m_ended;
+        m_lanes.remove(QThread::currentThreadId());
+        shown = shownPercent();
+    }
+    emitPercent(shown);
 }
 
 void ProgressMonitor::hide() {

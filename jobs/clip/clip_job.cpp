@@ -57,6 +57,9 @@ struct ClipJob::Row {
     bool hasAudio = false; // of the current work file: the remux tells, the sound edits change it
     bool h264 = false;     // the current work file's video is H.264 (every picture edit makes it so)
     TrimPlan trim;
+    QString lastLength; // the last elapsed time the latest step reported: its output's length
+    bool toolMissing = false;
+    QString stepReason; // why the last step failed, in the user's words; empty after a success
 
     void advance() { std::swap(current, other); }
 };
@@ -79,7 +82,8 @@ bool ClipJob::start(const ClipOptions &options) {
     if (state() != State::Idle || !m_list || m_list->itemCount() == 0)
         return false;
     m_options = options;
-    return launch(m_list->itemCount());
+    // A dry run lists its lines in the rows' order.
+    return launch(m_list->itemCount(), options.dryRun ? 1 : options.workers);
 }
 
 int ClipJob::beginRun() {
@@ -91,7 +95,6 @@ int ClipJob::beginRun() {
     m_taken = PathSet();
     for (int row = 0; row < m_list->itemCount(); ++row)
         m_taken.insert(m_list->itemText(row, VideoList::PathColumn));
-    m_toolMissing = false;
     m_copiedFont.clear();
     if (m_options.folder.trimmed().isEmpty())
         m_options.folder = defaultOutputFolder();
@@ -138,10 +141,10 @@ void ClipJob::setStatus(quint64 id, const QString &text) {
         postStatus(m_list, id, text);
 }
 
-QString ClipJob::failure(const QString &step) const {
+QString ClipJob::failure(const Row &row, const QString &step) const {
     if (abortRequested())
         return stoppedStatus();
-    if (m_toolMissing)
+    if (row.toolMissing)
         return status::missingTool(m_program);
     return failedStatus(step);
 }
@@ -152,31 +155,31 @@ QString ClipJob::describe(const QString &path) {
     return text;
 }
 
-bool ClipJob::step(int index, const ArgLine &line, const QString &output, bool videoExpected,
+bool ClipJob::step(Row &row, const ArgLine &line, const QString &output, bool videoExpected,
                    QString *collected) {
     if (m_options.dryRun) {
-        Q_EMIT commandPlanned(index, m_program, line.text());
+        Q_EMIT commandPlanned(row.index, m_program, line.text());
         return true;
     }
     removeFile(output);
     QString text;
-    m_lastLength.clear();
-    const OutputHandler lastTime = [this](const ToolReport &report) {
+    row.lastLength.clear();
+    const OutputHandler lastTime = [&row](const ToolReport &report) {
         if (!report.time.isEmpty())
-            m_lastLength = report.time;
+            row.lastLength = report.time;
     };
     const ToolResult result = run(m_program, line, lastTime, &text);
     if (result.end == ToolResult::End::Missing)
-        m_toolMissing = true;
+        row.toolMissing = true;
     // A stream copy that starts without a key frame can end with the tool content and no
     // picture at all: a video that lost its frames is no result.
     const bool written = result.succeeded() && !outputWriteFailed(text) && outputWritten(output);
     const bool ok = written && (!videoExpected || writtenFrames(text) != 0);
-    m_stepReason.clear();
+    row.stepReason.clear();
     if (!ok) {
-        m_stepReason = runFailureReason(result, text);
-        if (m_stepReason.isEmpty() && result.succeeded())
-            m_stepReason =
+        row.stepReason = runFailureReason(result, text);
+        if (row.stepReason.isEmpty() && result.succeeded())
+            row.stepReason =
                 written ? QStringLiteral("输出的视频没有画面") : QStringLiteral("ffmpeg 没有写出文件");
     }
     if (collected)
@@ -202,9 +205,15 @@ void ClipJob::runItem(int index, int /*count*/) {
     const QString wanted = joinPath(m_options.folder, fileTitle(row.source) + u'.' + m_options.format);
     // A resumed run passes by a row whose output stands and reads back as a saved one does.
     if (m_options.skipDone) {
-        if (const std::optional<QString> finished = finishedTarget(
-                wanted, m_taken, [this](const QString &path) { return outputReadsWhole(path, m_program); })) {
-            m_taken.insert(*finished);
+        std::optional<QString> finished;
+        {
+            QMutexLocker locker(&m_takenMutex);
+            finished = finishedTarget(
+                wanted, m_taken, [this](const QString &path) { return outputReadsWhole(path, m_program); });
+            if (finished)
+                m_taken.insert(*finished);
+        }
+        if (finished) {
             Q_EMIT itemStarted(index, row.source, *finished);
             setStatus(id, finishedStatus::Skipped);
             monitor()->setLastStatus(finishedStatus::Skipped);
@@ -214,8 +223,7 @@ void ClipJob::runItem(int index, int /*count*/) {
     }
     // Another row's output or a video of the list is never replaced: such a target gets "_new".
     // A file an earlier run left under the name is replaced, once the new one has been verified.
-    const QString target = runTarget(wanted, m_taken);
-    m_taken.insert(target);
+    const QString target = takeTarget(wanted);
     Q_EMIT itemStarted(index, row.source, target);
     if (!m_options.dryRun)
         postEnsureVisible(m_list, id);
@@ -240,13 +248,14 @@ void ClipJob::runItem(int index, int /*count*/) {
 
     setStatus(id, kRemuxing);
     QString remuxOutput;
-    if (!step(index, remuxLine(shortForm(row.source), shortForm(row.current)), row.current, true,
+    if (!step(row, remuxLine(shortForm(row.source), shortForm(row.current)), row.current, true,
               &remuxOutput)) {
         // An empty or cut-off file, or anything else the tool cannot read as a video.
         const MediaFacts read = readToolDescription(remuxOutput);
         const bool notVideo = read.unreadable || (read.opened && !read.isVideo());
-        fail(!notVideo || m_toolMissing || abortRequested() ? failure(kRemuxing) : mediaStatus::NotVideo,
-             m_stepReason);
+        fail(!notVideo || row.toolMissing || abortRequested() ? failure(row, kRemuxing)
+                                                              : mediaStatus::NotVideo,
+             row.stepReason);
         return;
     }
     // A dry run reads the same description of the source without writing anything.
@@ -260,9 +269,8 @@ void ClipJob::runItem(int index, int /*count*/) {
     }
     // The work file cannot keep a rotation: the picture is made upright instead.
     if (const StreamFacts *video = facts.video(); video && video->rotation != 0) {
-        if (!step(index, uprightRemuxLine(shortForm(row.source), shortForm(row.current)), row.current,
-                  true)) {
-            fail(failure(kRemuxing));
+        if (!step(row, uprightRemuxLine(shortForm(row.source), shortForm(row.current)), row.current, true)) {
+            fail(failure(row, kRemuxing));
             return;
         }
     }
@@ -295,7 +303,7 @@ void ClipJob::runItem(int index, int /*count*/) {
         const ClipEditTexts texts = clipEditTexts(edit);
         setStatus(id, texts.before);
         if (!runEdit(row, static_cast<int>(edit))) {
-            fail(failure(texts.before), m_stepReason);
+            fail(failure(row, texts.before), row.stepReason);
             return;
         }
         if (edit != ClipEdit::Trim && edit != ClipEdit::RemoveSound && edit != ClipEdit::MergeAudio)
@@ -310,13 +318,13 @@ void ClipJob::runItem(int index, int /*count*/) {
     const bool startCodes =
         row.h264 && m_options.format.compare(QStringLiteral("wmv"), Qt::CaseInsensitive) == 0;
     if (m_options.dryRun) {
-        step(index, saveLine(shortForm(row.current), fps, shortForm(target), startCodes), target, false);
+        step(row, saveLine(shortForm(row.current), fps, shortForm(target), startCodes), target, false);
         finishItem(index, QString(), target, row.source);
         return;
     }
     // The save copies the current work file, whose length the run that wrote it reported last.
-    monitor()->setTotalDuration(m_lastLength.isEmpty() ? durationFromOutput(describe(row.current))
-                                                       : m_lastLength);
+    monitor()->setTotalDuration(row.lastLength.isEmpty() ? durationFromOutput(describe(row.current))
+                                                         : row.lastLength);
     // The tool writes under a temporary name beside the target; only an output the tool can
     // read again takes the target's place.
     const QString partial = temporaryOutput(target);
@@ -324,8 +332,8 @@ void ClipJob::runItem(int index, int /*count*/) {
     const ToolResult result =
         run(m_program, saveLine(shortForm(row.current), fps, shortForm(partial), startCodes),
             monitor()->handler(), &saveOutput);
-    if (!putInPlace(result, saveOutput, partial, row.hasVideo, target)) {
-        fail(failure(kSaving), m_stepReason);
+    if (!putInPlace(row, result, saveOutput, partial, row.hasVideo, target)) {
+        fail(failure(row, kSaving), row.stepReason);
         return;
     }
     setStatus(id, doneStatus());
@@ -348,28 +356,37 @@ void ClipJob::reportNotStarted(int index) {
     finishItem(index, frameStatus::NotStarted, QString(), m_list->itemText(listRow, VideoList::PathColumn));
 }
 
-bool ClipJob::putInPlace(const ToolResult &result, const QString &output, const QString &partial, bool video,
-                         const QString &target) {
+QString ClipJob::takeTarget(const QString &wanted) {
+    QMutexLocker locker(&m_takenMutex);
+    // Another row's output or a video of the list is never replaced: such a target gets "_new".
+    // A file an earlier run left under the name is replaced, once the new one has been verified.
+    const QString target = runTarget(wanted, m_taken);
+    m_taken.insert(target);
+    return target;
+}
+
+bool ClipJob::putInPlace(Row &row, const ToolResult &result, const QString &output, const QString &partial,
+                         bool video, const QString &target) {
     // Each check says why the output was refused.
     bool saved = false;
-    m_stepReason.clear();
+    row.stepReason.clear();
     if (!result.succeeded() || outputWriteFailed(output) || !outputWritten(partial)) {
-        m_stepReason = runFailureReason(result, output);
-        if (m_stepReason.isEmpty() && result.succeeded())
-            m_stepReason = QStringLiteral("ffmpeg 没有写出文件");
+        row.stepReason = runFailureReason(result, output);
+        if (row.stepReason.isEmpty() && result.succeeded())
+            row.stepReason = QStringLiteral("ffmpeg 没有写出文件");
     } else if (video && writtenFrames(output) == 0) {
-        m_stepReason = QStringLiteral("输出的视频没有画面");
+        row.stepReason = QStringLiteral("输出的视频没有画面");
     } else if (durationFromOutput(describe(partial)).isEmpty()) {
-        m_stepReason = QStringLiteral("保存的文件无法读取");
+        row.stepReason = QStringLiteral("保存的文件无法读取");
     } else if (!replaceFile(partial, target)) {
-        m_stepReason = QStringLiteral("无法用新文件替换“%1”").arg(target);
+        row.stepReason = QStringLiteral("无法用新文件替换“%1”").arg(target);
     } else {
         saved = true;
     }
     if (!saved) {
         removeFile(partial);
         if (result.end == ToolResult::End::Missing)
-            m_toolMissing = true;
+            row.toolMissing = true;
     }
     return saved;
 }
@@ -407,7 +424,7 @@ void ClipJob::runOnePass(Row &row, const QString &target) {
     setStatus(row.id, working);
     monitor()->setLastStatus(working);
     if (o.dryRun) {
-        step(row.index, onePassLine(o, pass, shortForm(target)), target, false);
+        step(row, onePassLine(o, pass, shortForm(target)), target, false);
         finishItem(row.index, QString(), target, row.source);
         return;
     }
@@ -436,8 +453,8 @@ void ClipJob::runOnePass(Row &row, const QString &target) {
         output.clear();
         result = run(m_program, onePassLine(o, pass, shortForm(partial)), progress, &output);
     }
-    if (!putInPlace(result, output, partial, row.hasVideo, target)) {
-        failRow(row, failure(working), m_stepReason);
+    if (!putInPlace(row, result, output, partial, row.hasVideo, target)) {
+        failRow(row, failure(row, working), row.stepReason);
         return;
     }
     setStatus(row.id, doneStatus());
@@ -450,42 +467,42 @@ bool ClipJob::runEdit(Row &row, int editNumber) {
     const ClipOptions &o = m_options;
     const QString in = shortForm(row.current);
     const QString out = shortForm(row.other);
-    const int index = row.index;
     const bool video = row.hasVideo;
     switch (edit) {
     case ClipEdit::Trim:
-        return step(index, trimLine(in, row.trim, out), row.other, video);
+        return step(row, trimLine(in, row.trim, out), row.other, video);
     case ClipEdit::FrameRate:
-        return step(index, frameRateLine(in, o.fps.trimmed(), out), row.other, video);
+        return step(row, frameRateLine(in, o.fps.trimmed(), out), row.other, video);
     case ClipEdit::RemoveSound:
         row.hasAudio = false;
-        return step(index, fixedEditLine(edit, in, out), row.other, video);
+        return step(row, fixedEditLine(edit, in, out), row.other, video);
     case ClipEdit::Subtitle: {
         const SubtitleStyle style = subtitleStyle(o, m_fontName);
-        return step(index, subtitleLine(in, style, out), row.other, video);
+        return step(row, subtitleLine(in, style, out), row.other, video);
     }
     case ClipEdit::MergeAudio: {
-        const QString audio = audioWorkFile(m_workFolder, o.audioPath);
+        // Rows side by side each lower their own copy of the audio.
+        const QString audio = audioWorkFile(m_workFolder, o.audioPath, workers() > 1 ? row.index + 1 : 0);
         bool ok = false;
         if (o.removeSound) {
             // The video has no sound left: the audio, cut to the video's length, becomes its sound.
             const double length = row.trim.runs ? row.trim.length : row.duration;
-            ok = step(index, audioCutLine(shortForm(o.audioPath), secondsText(length), shortForm(audio)),
-                      audio, false) &&
-                 step(index, audioReplaceLine(in, shortForm(audio), out), row.other, video);
+            ok = step(row, audioCutLine(shortForm(o.audioPath), secondsText(length), shortForm(audio)), audio,
+                      false) &&
+                 step(row, audioReplaceLine(in, shortForm(audio), out), row.other, video);
         } else if (!row.hasAudio) {
             // Nothing to mix with: the lowered audio goes over silence.
-            ok = step(index, audioLowerLine(shortForm(o.audioPath), shortForm(audio)), audio, false) &&
-                 step(index, audioOverSilenceLine(in, shortForm(audio), out), row.other, video);
+            ok = step(row, audioLowerLine(shortForm(o.audioPath), shortForm(audio)), audio, false) &&
+                 step(row, audioOverSilenceLine(in, shortForm(audio), out), row.other, video);
         } else {
-            ok = step(index, audioLowerLine(shortForm(o.audioPath), shortForm(audio)), audio, false) &&
-                 step(index, audioMixLine(in, shortForm(audio), out), row.other, video);
+            ok = step(row, audioLowerLine(shortForm(o.audioPath), shortForm(audio)), audio, false) &&
+                 step(row, audioMixLine(in, shortForm(audio), out), row.other, video);
         }
         row.hasAudio = true;
         return ok;
     }
     case ClipEdit::Delogo:
-        return step(index,
+        return step(row,
                     delogoLine(in, o.delogoX.trimmed(), o.delogoY.trimmed(), o.delogoWidth.trimmed(),
                                o.delogoHeight.trimmed(), out),
                     row.other, video);
@@ -494,29 +511,29 @@ bool ClipJob::runEdit(Row &row, int editNumber) {
         const QString y = o.watermarkY.trimmed();
         if (isAnimatedWatermark(o.watermarkPath)) {
             QString collected;
-            const bool ok = step(index, animatedWatermarkLine(in, o.watermarkPath, x, y, out), row.other,
-                                 video, &collected);
+            const bool ok = step(row, animatedWatermarkLine(in, o.watermarkPath, x, y, out), row.other, video,
+                                 &collected);
             // A picture the animated placing wrote no video for is placed as a still image.
             if (!hasEmptyVideoMarker(collected))
                 return ok;
         }
-        return step(index, stillWatermarkLine(in, o.watermarkPath, x, y, out), row.other, video);
+        return step(row, stillWatermarkLine(in, o.watermarkPath, x, y, out), row.other, video);
     }
     case ClipEdit::TopBottom:
-        return step(index, topBottomLine(in, shortForm(o.topImage), shortForm(o.bottomImage), out), row.other,
+        return step(row, topBottomLine(in, shortForm(o.topImage), shortForm(o.bottomImage), out), row.other,
                     video);
     case ClipEdit::Resize:
-        return step(index, resizeLine(in, o.width.trimmed(), o.height.trimmed(), o.ratio.trimmed(), out),
+        return step(row, resizeLine(in, o.width.trimmed(), o.height.trimmed(), o.ratio.trimmed(), out),
                     row.other, video);
     case ClipEdit::BlurBorder: {
         double percent = 0;
         readPercent(o.blurPercent.trimmed(), &percent);
-        return step(index,
+        return step(row,
                     blurBorderLine(in, row.frame.width(), row.frame.height(), percent, row.hasAudio, out),
                     row.other, video);
     }
     default:
-        return step(index, fixedEditLine(edit, in, out), row.other, video);
+        return step(row, fixedEditLine(edit, in, out), row.other, video);
     }
 }
 

@@ -59,11 +59,11 @@ private:
     void reportNotStarted(int index) override;
     void endRun() override;
 
-    /// Runs one line whose result is the file `output` (removed first, so that only this run
-    /// can have written it). It succeeded when the tool said so, the file is not empty and,
-    /// where a picture is expected, frames were written. In a dry run the line is reported
-    /// instead.
-    bool step(int index, const ArgLine &line, const QString &output, bool videoExpected,
+    /// Runs one line of the row whose result is the file `output` (removed first, so that
+    /// only this run can have written it). It succeeded when the tool said so, the file is not
+    /// empty and, where a picture is expected, frames were written. In a dry run the line is
+    /// reported instead.
+    bool step(Row &row, const ArgLine &line, const QString &output, bool videoExpected,
               QString *collected = nullptr);
     bool runEdit(Row &row, int edit);
     /// The row's chosen edits in one run of the tool, straight into the target.
@@ -71,14 +71,17 @@ private:
     void failRow(const Row &row, const QString &status, const QString &reason = QString());
     /// Puts a finished output in its target's place once verified: the run succeeded, the
     /// file is not empty, frames were written where a picture is expected and the tool reads
-    /// it back. Otherwise the unfinished file is removed and m_stepReason says why.
-    bool putInPlace(const ToolResult &result, const QString &output, const QString &partial, bool video,
-                    const QString &target);
+    /// it back. Otherwise the unfinished file is removed and the row's stepReason says why.
+    bool putInPlace(Row &row, const ToolResult &result, const QString &output, const QString &partial,
+                    bool video, const QString &target);
+    /// The row's target: `wanted`, or with "_new" when a source or another row's output has
+    /// that name; kept from every later row's target.
+    QString takeTarget(const QString &wanted);
     /// The tool's description of a file, without its banner: short enough that no read of the
     /// tool's output cuts a marker in two.
     QString describe(const QString &path);
     void setStatus(quint64 id, const QString &text);
-    QString failure(const QString &step) const;
+    QString failure(const Row &row, const QString &step) const;
 
     VideoList *const m_list;
     ClipOptions m_options;
@@ -86,13 +89,11 @@ private:
     QString m_workFolder;
     WorkFolderLease m_workLease; // the run's hold on its work folder
     QList<quint64> m_ids;
+    QMutex m_takenMutex; // rows side by side take their targets one at a time
     PathSet m_taken;
     QString m_problem;    // a reason no row can be made, shown as each row's status
     QString m_fontName;   // the font's name in the tool's folder
     QString m_copiedFont; // the font file this run put into the tool's folder, removed at the end
-    QString m_lastLength; // the last elapsed time the latest step reported: its output's length
-    bool m_toolMissing = false;
-    QString m_stepReason; // why the last step failed, in the user's words; empty after a success
 };
 
 } // namespace yz

@@ -389,10 +389,10 @@ ArgLine subtitleLine(const QString &in, const SubtitleStyle &style, const QStrin
         .path(out);
 }
 
-QString audioWorkFile(const QString &workFolder, const QString &audioPath) {
+QString audioWorkFile(const QString &workFolder, const QString &audioPath, int row) {
     const QString extension = fileExtension(fileTitle(audioPath, true));
-    return joinPath(workFolder,
-                    QStringLiteral("audio") + (extension.isEmpty() ? QStringLiteral(".mka") : extension));
+    const QString stem = row > 0 ? QStringLiteral("audio-%1").arg(row) : QStringLiteral("audio");
+    return joinPath(workFolder, stem + (extension.isEmpty() ? QStringLiteral(".mka") : extension));
 }
 
 ArgLine audioCutLine(const QString &audio, const QString &length, const QString &audioWork) {

@@ -165,8 +165,9 @@ ArgLine fixedEditLine(ClipEdit edit, const QString &in, const QString &out);
 ArgLine subtitleLine(const QString &in, const SubtitleStyle &style, const QString &out);
 
 /// The audio file's copy in the work folder: "audio" + the audio file's extension (".mka"
-/// when it has none), a name no row's work file can have.
-QString audioWorkFile(const QString &workFolder, const QString &audioPath);
+/// when it has none), a name no row's work file can have. Rows made side by side each have
+/// their own: "audio-N" for row number `row` (from 1).
+QString audioWorkFile(const QString &workFolder, const QString &audioPath, int row = 0);
 /// With the video's sound removed: the audio cut to `length` (hh:mm:ss) …
 ArgLine audioCutLine(const QString &audio, const QString &length, const QString &audioWork);
 /// … and put under the video as its only sound.

@@ -21,6 +21,8 @@ struct ClipOptions {
     bool onePass = false;
     /// Pass by a row whose output already exists and reads back whole ("已完成，跳过").
     bool skipDone = false;
+    /// How many rows are made at once (1 to the processor count).
+    int workers = 1;
 
     // --- the edits, in the order they run ---
     bool trimHead = false;                     ///< 选择框4 "片头减时："

@@ -25,7 +25,8 @@ bool ConvertJob::start(const ConvertOptions &options) {
     if (!m_list || m_list->itemCount() == 0 || state() != State::Idle)
         return false;
     m_options = options;
-    return launch(m_list->itemCount());
+    // A dry run lists its lines in the rows' order.
+    return launch(m_list->itemCount(), options.dryRun ? 1 : options.workers);
 }
 
 void ConvertJob::addRowPaths() {
@@ -46,7 +47,8 @@ int ConvertJob::beginRun() {
     return static_cast<int>(m_ids.size());
 }
 
-void ConvertJob::runItem(int index, int /*count*/) {
+QString ConvertJob::takeTarget(const QString &source) {
+    QMutexLocker locker(&m_takenMutex);
     // Every path of the list and every planned output is kept out of the targets. The list's
     // paths are read again only when rows were added or removed meanwhile.
     const int rows = m_list->itemCount();
@@ -54,6 +56,14 @@ void ConvertJob::runItem(int index, int /*count*/) {
         addRowPaths();
         m_pathsSeenAt = rows;
     }
+    // Two sources of the same name (from different folders) would meet in one target;
+    // the second one gets its own name instead of replacing the first one's output.
+    const QString target = convertTarget(source, m_options, m_taken);
+    m_taken.insert(target);
+    return target;
+}
+
+void ConvertJob::runItem(int index, int /*count*/) {
     const quint64 id = m_ids.at(index);
     const int row = m_list->indexOfId(id);
     if (row < 0) // removed while the job ran
@@ -62,10 +72,7 @@ void ConvertJob::runItem(int index, int /*count*/) {
     if (source.isEmpty())
         return;
     const ConvertOptions &options = m_options;
-    // Two sources of the same name (from different folders) would meet in one target;
-    // the second one gets its own name instead of replacing the first one's output.
-    const QString target = convertTarget(source, options, m_taken);
-    m_taken.insert(target);
+    const QString target = takeTarget(source);
     const QString program = toolPath();
 
     postStatus(m_list, id, convertStatus::Converting);
@@ -122,7 +129,10 @@ void ConvertJob::runItem(int index, int /*count*/) {
     QString captured;
     // The run describes its input before it reports progress: the duration is read from
     // there, so an ordinary source costs no run of its own to measure.
-    const OutputHandler handler = [this, &failure, &captured](const ToolReport &report) {
+    // Rows side by side show their own progress beside their status; the bar shows the run's.
+    const bool ownPercent = workers() > 1;
+    int shownPercent = -1;
+    const OutputHandler handler = [&](const ToolReport &report) {
         if (monitor()->totalDuration().isEmpty()) {
             const QString length = durationFromOutput(captured);
             if (!length.isEmpty())
@@ -131,15 +141,22 @@ void ConvertJob::runItem(int index, int /*count*/) {
         monitor()->reportProgress(report);
         if (report.status == status::IoError || report.status == status::NoSuchFile)
             failure = report.status;
+        if (ownPercent) {
+            if (const int percent = monitor()->percent(); percent != shownPercent) {
+                shownPercent = percent;
+                postStatus(m_list, id, convertStatus::Converting + QStringLiteral(" %1%").arg(percent));
+            }
+        }
     };
     ToolResult result;
     bool written = false;
+    bool toolMissing = false;
     const auto attempt = [&](const ArgLine &line) {
         captured.clear();
         failure.clear();
         result = run(program, line, handler, &captured);
         if (result.end == ToolResult::End::Missing)
-            m_toolMissing = true;
+            toolMissing = true;
         // ffmpeg before 7 exits with success when the disk fills while it closes the file.
         written = result.succeeded() && !outputWriteFailed(captured) && outputWritten(partial);
         if (!written)
@@ -154,7 +171,6 @@ void ConvertJob::runItem(int index, int /*count*/) {
     bool classicTried = false;
     bool planned = false;
     ConvertPlan plan;
-    m_toolMissing = false;
     if (!wmvCopy) {
         classicTried = true;
         ok = attempt(convertLine(source, options.format, partial));
@@ -166,7 +182,7 @@ void ConvertJob::runItem(int index, int /*count*/) {
             planned = true; // the classic line was the plan, and it failed
         }
     }
-    if (!ok && !planned && !m_toolMissing && !abortRequested() && QFileInfo::exists(source)) {
+    if (!ok && !planned && !toolMissing && !abortRequested() && QFileInfo::exists(source)) {
         facts = probe(source, program);
         plan = planConversion(facts, source, options.format, partial);
         planned = true;
@@ -187,7 +203,7 @@ void ConvertJob::runItem(int index, int /*count*/) {
     } else {
         removeFile(partial);
         detail.reason = runFailureReason(result, captured);
-        if (m_toolMissing)
+        if (toolMissing)
             status = status::missingTool(program);
         else if (abortRequested())
             status = frameStatus::Stopped;

@@ -44,15 +44,18 @@ private:
 
     /// Adds the list's paths to m_taken (each distinct path looks at the disk once).
     void addRowPaths();
+    /// The target of the row's source, kept from every later target of the run.
+    QString takeTarget(const QString &source);
 
     VideoList *const m_list;
     // The run's state, owned by the worker while it runs.
     ConvertOptions m_options;
     QList<quint64> m_ids;
-    /// The list's paths and the outputs this run has planned so far; a target is never one of them.
+    /// The list's paths and the outputs this run has planned so far; a target is never one of
+    /// them. Rows side by side take their targets one at a time.
+    QMutex m_takenMutex;
     PathSet m_taken;
     int m_pathsSeenAt = -1;
-    bool m_toolMissing = false;
 };
 
 } // namespace yz

@@ -32,6 +32,8 @@ struct ConvertOptions {
     bool dryRun = false;
     /// Pass by a row whose output already exists and reads back whole ("已完成，跳过").
     bool skipDone = false;
+    /// How many rows are converted at once (1 to the processor count).
+    int workers = 1;
 };
 
 } // namespace yz

@@ -6,6 +6,10 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
 namespace yz {
 
 namespace {
@@ -35,7 +39,11 @@ void BatchJob::setState(State state) {
     Q_EMIT stateChanged(state);
 }
 
-bool BatchJob::launch(int items) {
+int BatchJob::maxWorkers() {
+    return std::max(1, QThread::idealThreadCount());
+}
+
+bool BatchJob::launch(int items, int workers) {
     {
         QMutexLocker locker(&m_stateMutex);
         if (m_state != State::Idle)
@@ -48,22 +56,49 @@ bool BatchJob::launch(int items) {
     m_stopRequested = false;
     m_abortRequested = false;
     m_runs.reopen();
-    m_monitor.showFor(items);
+    m_workers = std::clamp(workers, 1, maxWorkers());
+    m_monitor.showFor(items, m_workers);
     Q_EMIT stateChanged(State::Running);
     m_worker = std::thread([this] { work(); });
     return true;
 }
 
+int BatchJob::spread(int count, const std::function<void(int)> &work) {
+    std::mutex mutex;
+    int next = 0;
+    // Each thread takes the next index until none is left or a stop was asked; a stop lets the
+    // calls under way end.
+    const auto take = [&] {
+        for (;;) {
+            int k;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (next >= count || m_stopRequested)
+                    return;
+                k = next++;
+            }
+            work(k);
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (int w = 1; w < std::min(m_workers, count); ++w)
+        helpers.emplace_back(take);
+    take();
+    for (std::thread &helper : helpers)
+        helper.join();
+    return next;
+}
+
 void BatchJob::work() {
     const int count = beginRun();
-    int next = 0;
-    for (; next < count && !m_stopRequested; ++next) {
-        m_monitor.startItem(next + 1, count);
+    int next = spread(count, [this, count](int item) {
+        m_monitor.startItem(item + 1, count);
         t_itemClock.start();
-        runItem(next, count);
-    }
+        runItem(item, count);
+        t_itemClock.invalidate();
+        m_monitor.endItem();
+    });
     // Every item gets an end, also those a stop left out.
-    t_itemClock.invalidate();
     for (; next < count; ++next)
         reportNotStarted(next);
     endRun();

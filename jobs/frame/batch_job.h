@@ -9,6 +9,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace yz {
@@ -34,12 +35,15 @@ struct ItemDetail {
     double seconds = 0;
 };
 
-/// What the three batch jobs share: a worker thread that walks a number of items one after
-/// another, the states Idle / Running / Stopping, a stop request read between items, a
-/// "stop now" that ends only this job's tool runs, the job's own progress monitor and the
-/// signals the window and the command line follow. A job writes only its item work: it
-/// decides how many items a run has (beginRun), does one item (runItem) and tidies up
-/// (endRun); the frame does the rest.
+/// What the three batch jobs share: a worker thread that walks a number of items, one after
+/// another or several side by side, the states Idle / Running / Stopping, a stop request read
+/// before each item starts, a "stop now" that ends only this job's tool runs, the job's own
+/// progress monitor and the signals the window and the command line follow. A job writes only
+/// its item work: it decides how many items a run has (beginRun), does one item (runItem) and
+/// tidies up (endRun); the frame does the rest.
+///
+/// With more than one worker, runItem is called on several threads at once: whatever a job
+/// keeps for the whole run must then be guarded, and what belongs to one item kept with it.
 ///
 /// Knows nothing of the window: signals are emitted on the worker thread and reach the
 /// receivers queued.
@@ -72,6 +76,11 @@ public:
     bool stopRequested() const { return m_stopRequested; }
     bool abortRequested() const { return m_abortRequested; }
 
+    /// The most items one run may work on at once: the machine's processor count.
+    static int maxWorkers();
+    /// The number of items the latest run works (worked) on at once.
+    int workers() const { return m_workers; }
+
 Q_SIGNALS:
     void stateChanged(yz::BatchJob::State state);
     /// Item `item` (0-based; a list row for conversion and clipping, a pair for merging) is
@@ -89,8 +98,15 @@ protected:
     /// Starts a run on the worker: beginRun(), then runItem() for each item until the count
     /// is reached or a stop is asked, then endRun(). Returns false (doing nothing) while a
     /// run is under way. The monitor is shown for `items` (the count a run announces; the
-    /// run's real count is beginRun's).
-    bool launch(int items);
+    /// run's real count is beginRun's). `workers` items run side by side (clamped to
+    /// 1..maxWorkers()).
+    bool launch(int items, int workers = 1);
+
+    /// Calls `work(k)` for k = 0..count-1 on up to workers() threads (the calling one among
+    /// them), starting no further call once a stop was asked. Returns how many calls started;
+    /// those have all ended. The job's own fan-out (merge's encodes) uses it, and the frame's
+    /// item loop.
+    int spread(int count, const std::function<void(int)> &work);
 
     /// On the worker: prepares the run and gives its number of items (0 ends it at once).
     virtual int beginRun() = 0;
@@ -146,6 +162,7 @@ private:
     std::thread m_worker;
     std::atomic_bool m_stopRequested{false};
     std::atomic_bool m_abortRequested{false};
+    int m_workers = 1;
     mutable QMutex m_stateMutex;
     State m_state = State::Idle;
 };

@@ -37,6 +37,15 @@ void removeFiles(const QStringList &paths) {
         removeFile(path);
 }
 
+// Why the last step this thread ran failed, in the user's words; empty after a success.
+// Encodes side by side each have their own.
+thread_local QString t_stepReason;
+
+// A fitted second part's key: its index (-1 for the joined list) and the size it was made for.
+QString fittedKey(int j, QSize size) {
+    return QStringLiteral("%1:%2x%3").arg(j).arg(size.width()).arg(size.height());
+}
+
 } // namespace
 
 MergeJob::MergeJob(QObject *parent) : BatchJob(parent) {}
@@ -60,7 +69,8 @@ bool MergeJob::start(const MergeOptions &options) {
     if (pairs == 0)
         return false;
     m_options = taken;
-    return launch(pairs);
+    // A dry run lists its lines in the pairs' order.
+    return launch(pairs, taken.dryRun ? 1 : taken.workers);
 }
 
 // One tool run describes every source: given them all as inputs, the tool describes each in
@@ -135,6 +145,13 @@ int MergeJob::beginRun() {
     m_secondScaled.clear();
     m_joinedSecond = Piece();
     m_scaledSize = QSize(-1, -1);
+    m_prepared = false;
+    m_targets.clear();
+    m_finished.clear();
+    m_firstParts.clear();
+    m_fittedSecond.clear();
+    m_firstUses.clear();
+    m_secondUses.clear();
 
     m_taken = PathSet();
     m_notVideos.clear();
@@ -167,7 +184,204 @@ int MergeJob::beginRun() {
         for (int pair = 0; pair < m_firstCount * m_secondCount; ++pair)
             m_pairs.append(pair);
     }
+    if (workers() > 1 && !o.dryRun && !abortRequested())
+        prepareAll();
     return int(m_pairs.size());
+}
+
+QString MergeJob::wantedOutput(int i, int j) const {
+    // The output is named after the second source: the last one of a joined list.
+    const QString secondSource =
+        m_options.joinSecond ? m_options.secondSources.constLast() : m_options.secondSources.at(j);
+    return mergeOutputName(m_options.folder, i + 1, j + 1, fileTitle(secondSource), m_options.format);
+}
+
+void MergeJob::prepareAll() {
+    const MergeOptions &o = m_options;
+    m_prepared = true;
+    // The targets are given in the pairs' order, as one worker would; a pair whose output
+    // stands needs no piece.
+    QList<int> firstNeeded;
+    QList<int> secondNeeded;
+    for (int index = 0; index < m_pairs.size(); ++index) {
+        const int i = m_pairs.at(index) / m_secondCount;
+        const int j = m_pairs.at(index) % m_secondCount;
+        const QString wanted = wantedOutput(i, j);
+        if (o.skipDone) {
+            if (const std::optional<QString> finished = finishedOutput(wanted, i, j)) {
+                m_taken.insert(*finished);
+                m_finished.insert(index, *finished);
+                m_targets.append(*finished);
+                continue;
+            }
+        }
+        const QString target = runTarget(wanted, m_taken);
+        m_taken.insert(target);
+        m_targets.append(target);
+        if (m_firstUses[i]++ == 0)
+            firstNeeded.append(i);
+        if (m_secondUses[j]++ == 0)
+            secondNeeded.append(j);
+    }
+    if (firstNeeded.isEmpty())
+        return;
+
+    // Every source a pair needs is encoded once, side by side: a joined list needs all of its.
+    struct Encode {
+        bool first;
+        int k;
+    };
+    QList<Encode> encodes;
+    const auto addEncodes = [&encodes](bool first, bool joined, qsizetype all, const QList<int> &needed) {
+        if (joined) {
+            for (int k = 0; k < all; ++k)
+                encodes.append({first, k});
+        } else {
+            for (const int k : needed)
+                encodes.append({first, k});
+        }
+    };
+    addEncodes(true, o.joinFirst, o.firstSources.size(), firstNeeded);
+    addEncodes(false, o.joinSecond, o.secondSources.size(), secondNeeded);
+    std::vector<Piece> firstPieces(o.firstSources.size());
+    std::vector<Piece> secondPieces(o.secondSources.size());
+    const int encoded = spread(int(encodes.size()), [&](int e) {
+        const Encode &encode = encodes.at(e);
+        if (encode.first)
+            firstPieces[encode.k] =
+                normalise(o.firstSources.at(encode.k), m_firstInfo.at(encode.k), m_firstWork, encode.k + 1);
+        else
+            secondPieces[encode.k] = normalise(o.secondSources.at(encode.k), m_secondInfo.at(encode.k),
+                                               m_secondWork, encode.k + 1);
+    });
+    if (encoded < encodes.size())
+        return; // stopped: no pair starts
+
+    // The first parts: each source's piece, or the list joined at its first piece's size.
+    if (!o.joinFirst) {
+        for (const int i : std::as_const(firstNeeded))
+            m_firstParts.insert(i, firstPieces[i]);
+    } else {
+        Piece joined;
+        const QSize target = firstPieces.front().size;
+        for (const Piece &piece : firstPieces) {
+            if (!piece.made) {
+                joined = piece;
+                break;
+            }
+        }
+        std::vector<Piece> scaled(firstPieces.size());
+        if (joined.failure.isEmpty()) {
+            const int count = int(firstPieces.size()) - 1;
+            if (spread(count, [&](int k) {
+                    scaled[k + 1] = scaleInto(firstPieces[k + 1], target, scaledPath(m_firstWork, k + 2));
+                }) < count)
+                return;
+            QStringList parts{firstPieces.front().path};
+            for (std::size_t k = 1; k < scaled.size() && joined.failure.isEmpty(); ++k) {
+                if (scaled[k].made)
+                    parts.append(scaled[k].path);
+                else
+                    joined = scaled[k];
+            }
+            if (joined.failure.isEmpty()) {
+                joined = joinList(m_firstWork, parts);
+                joined.size = target;
+            }
+        }
+        for (std::size_t k = 0; k < firstPieces.size(); ++k)
+            removeFiles({firstPieces[k].path, scaled[k].path});
+        m_firstParts.insert(0, joined);
+    }
+
+    // The second parts at every size a first part has: scaled where the sizes differ.
+    QList<QSize> sizes;
+    for (const Piece &first : std::as_const(m_firstParts)) {
+        if (first.made && !sizes.contains(first.size))
+            sizes.append(first.size);
+    }
+    const QList<int> seconds = [&] {
+        QList<int> all;
+        for (int k = 0; k < o.secondSources.size(); ++k)
+            all.append(k);
+        return o.joinSecond ? all : secondNeeded;
+    }();
+    struct Fit {
+        int j;
+        QSize size;
+    };
+    QList<Fit> fits;
+    for (const QSize size : std::as_const(sizes)) {
+        for (const int j : seconds) {
+            const Piece &piece = secondPieces[j];
+            if (piece.made && piece.size != size)
+                fits.append({j, size});
+            else
+                m_fittedSecond.insert(fittedKey(j, size), piece);
+        }
+    }
+    std::vector<Piece> fitted(fits.size());
+    const int count = int(fits.size());
+    if (spread(count, [&](int f) {
+            const Fit &fit = fits.at(f);
+            const QString name =
+                QStringLiteral("%1a-%2x%3.mkv").arg(fit.j + 1).arg(fit.size.width()).arg(fit.size.height());
+            fitted[f] = scaleInto(secondPieces[fit.j], fit.size, m_secondWork + name);
+        }) < count)
+        return;
+    for (int f = 0; f < count; ++f)
+        m_fittedSecond.insert(fittedKey(fits.at(f).j, fits.at(f).size), fitted[f]);
+    if (!o.joinSecond)
+        return;
+
+    // The joined second list at each size; the pieces served the joins only.
+    for (const QSize size : std::as_const(sizes)) {
+        QStringList parts;
+        Piece joined;
+        for (const int j : seconds) {
+            const Piece piece = m_fittedSecond.value(fittedKey(j, size));
+            if (!piece.made) {
+                joined = piece;
+                break;
+            }
+            parts.append(piece.path);
+        }
+        if (joined.failure.isEmpty()) {
+            const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+            const QString list = m_secondWork + QStringLiteral("filelist-") + tag + QStringLiteral(".txt");
+            const QString output = m_secondWork + QStringLiteral("output-") + tag + QStringLiteral(".mkv");
+            joined = joinInto(list, output, joinFilesLine(shortForm(list), shortForm(output)), parts);
+            joined.size = size;
+        }
+        m_fittedSecond.insert(fittedKey(-1, size), joined);
+    }
+    for (const Fit &fit : std::as_const(fits))
+        removeFile(m_fittedSecond.value(fittedKey(fit.j, fit.size)).path);
+    for (const Piece &piece : secondPieces)
+        removeFile(piece.path);
+}
+
+MergeJob::Piece MergeJob::preparedSecond(int j, QSize size) const {
+    return m_fittedSecond.value(fittedKey(m_options.joinSecond ? -1 : j, size));
+}
+
+void MergeJob::releasePieces(int i, int j) {
+    QStringList unused;
+    {
+        QMutexLocker locker(&m_usesMutex);
+        if (--m_firstUses[i] == 0 && !m_options.joinFirst)
+            unused.append(m_firstParts.value(i).path);
+        if (--m_secondUses[j] == 0 && !m_options.joinSecond) {
+            for (auto it = m_fittedSecond.constBegin(); it != m_fittedSecond.constEnd(); ++it) {
+                if (it.key().startsWith(QString::number(j) + u':'))
+                    unused.append(it.value().path);
+            }
+        }
+    }
+    for (const QString &path : std::as_const(unused)) {
+        if (!path.isEmpty())
+            removeFile(path);
+    }
 }
 
 void MergeJob::endRun() {
@@ -191,12 +405,12 @@ bool MergeJob::step(const ArgLine &line, const QString &output, QString *capture
         *captured = printed;
     if (result.end == ToolResult::End::Missing)
         m_toolMissing = true;
-    m_stepReason.clear();
+    t_stepReason.clear();
     if (result.succeeded() && !outputWriteFailed(printed) && outputWritten(output))
         return true;
-    m_stepReason = runFailureReason(result, printed);
-    if (m_stepReason.isEmpty() && result.succeeded())
-        m_stepReason = QStringLiteral("ffmpeg 没有写出文件");
+    t_stepReason = runFailureReason(result, printed);
+    if (t_stepReason.isEmpty() && result.succeeded())
+        t_stepReason = QStringLiteral("ffmpeg 没有写出文件");
     removeFile(output);
     return false;
 }
@@ -233,7 +447,7 @@ MergeJob::Piece MergeJob::normalise(const QString &source, const MediaInfo &info
         const MediaFacts read = readToolDescription(captured);
         const bool notVideo = read.unreadable || (read.opened && !read.isVideo());
         piece.failure = failureStatus(notVideo ? mediaStatus::NotVideo : mergeStatus::EncodeFailed, source);
-        piece.reason = m_stepReason;
+        piece.reason = t_stepReason;
         return piece;
     }
     piece.made = true;
@@ -250,7 +464,21 @@ MergeJob::Piece MergeJob::scale(const QString &work, int n, QSize size) {
     ++m_encodes;
     if (!step(scaleLine(work, n, size, m_format), piece.path)) {
         piece.failure = failureStatus(mergeStatus::ScaleFailed);
-        piece.reason = m_stepReason;
+        piece.reason = t_stepReason;
+        return piece;
+    }
+    piece.made = true;
+    return piece;
+}
+
+MergeJob::Piece MergeJob::scaleInto(const Piece &from, QSize size, const QString &output) {
+    Piece piece;
+    piece.path = output;
+    piece.size = size;
+    ++m_encodes;
+    if (!step(scaleFileLine(shortForm(from.path), size, m_format, shortForm(output)), output)) {
+        piece.failure = failureStatus(mergeStatus::ScaleFailed);
+        piece.reason = t_stepReason;
         return piece;
     }
     piece.made = true;
@@ -258,20 +486,24 @@ MergeJob::Piece MergeJob::scale(const QString &work, int n, QSize size) {
 }
 
 MergeJob::Piece MergeJob::joinList(const QString &work, const QStringList &parts) {
+    return joinInto(fileListPath(work), listOutputPath(work), joinListLine(work), parts);
+}
+
+MergeJob::Piece MergeJob::joinInto(const QString &list, const QString &output, const ArgLine &line,
+                                   const QStringList &parts) {
     Piece piece;
-    piece.path = listOutputPath(work);
-    const QString list = fileListPath(work);
+    piece.path = output;
     if (!m_options.dryRun && !writeListFile(list, fileListText(parts))) {
         piece.failure = failureStatus(mergeStatus::JoinFailed);
         piece.reason = QStringLiteral("无法写入工作文件“%1”").arg(list);
         return piece;
     }
-    const bool joined = step(joinListLine(work), piece.path);
+    const bool joined = step(line, piece.path);
     if (!m_options.dryRun)
         removeFile(list);
     if (!joined) {
         piece.failure = failureStatus(mergeStatus::JoinFailed);
-        piece.reason = m_stepReason;
+        piece.reason = t_stepReason;
         return piece;
     }
     piece.made = true;
@@ -432,29 +664,37 @@ void MergeJob::runItem(int index, int /*count*/) {
     const int j = pair % m_secondCount;
     m_pair = index;
     const bool dryRun = m_options.dryRun;
-
-    // The output is named after the second source: the last one of a joined list.
-    const QString secondSource =
-        m_options.joinSecond ? m_options.secondSources.constLast() : m_options.secondSources.at(j);
-    const QString wanted =
-        mergeOutputName(m_options.folder, i + 1, j + 1, fileTitle(secondSource), m_options.format);
     const QString description = describeFirst(i) + u'+' + describeSecond(j);
+
     // A resumed run passes by a pair whose output stands whole; no part is re-encoded for it.
-    if (m_options.skipDone) {
-        if (const std::optional<QString> finished = finishedOutput(wanted, i, j)) {
+    std::optional<QString> finished;
+    if (m_prepared) {
+        if (m_finished.contains(index))
+            finished = m_finished.value(index);
+    } else if (m_options.skipDone) {
+        finished = finishedOutput(wantedOutput(i, j), i, j);
+        if (finished)
             m_taken.insert(*finished);
-            Q_EMIT itemStarted(index, description, *finished);
-            monitor()->setLastStatus(finishedStatus::Skipped);
-            finishItem(index, finishedStatus::Skipped, *finished, description);
-            return;
-        }
     }
-    const QString target = runTarget(wanted, m_taken);
-    m_taken.insert(target);
+    if (finished) {
+        Q_EMIT itemStarted(index, description, *finished);
+        monitor()->setLastStatus(finishedStatus::Skipped);
+        finishItem(index, finishedStatus::Skipped, *finished, description);
+        return;
+    }
+    QString target;
+    if (m_prepared) {
+        target = m_targets.at(index);
+    } else {
+        target = runTarget(wantedOutput(i, j), m_taken);
+        m_taken.insert(target);
+    }
     Q_EMIT itemStarted(index, description, target);
     monitor()->setLastStatus(mergeStatus::Merging);
     if (const ItemProblem problem = targetProblem(target); !problem.isEmpty()) {
         monitor()->setLastStatus(problem.status);
+        if (m_prepared)
+            releasePieces(i, j);
         if (!dryRun)
             finishItem(index, problem.status, QString(), description, {problem.reason, {}});
         return;
@@ -466,23 +706,37 @@ void MergeJob::runItem(int index, int /*count*/) {
             finishItem(index, status, output, description, reason);
     };
 
-    if (m_firstIndex != i)
-        buildFirstPart(i);
-    const Piece second = m_first.made ? secondPart(j) : Piece();
+    // The parts: made by this pair or an earlier one, or all of them before the first pair
+    // when pairs run side by side (each with work files of its own then).
+    Piece first;
+    Piece second;
+    QString list;
+    QString joined;
+    if (m_prepared) {
+        first = m_firstParts.value(m_options.joinFirst ? 0 : i);
+        second = first.made ? preparedSecond(j, first.size) : Piece();
+        list = m_secondWork + QStringLiteral("list-%1.txt").arg(index + 1);
+        joined = m_secondWork + QStringLiteral("joined-%1.mkv").arg(index + 1);
+    } else {
+        if (m_firstIndex != i)
+            buildFirstPart(i);
+        first = m_first;
+        second = first.made ? secondPart(j) : Piece();
+        list = pairListPath(m_secondWork);
+        // A name of its own: a source called "1", "2a" or "output" must not meet a work file.
+        joined = m_secondWork + QStringLiteral("joined.mkv");
+    }
     QString status;
     QString output;
     QString reason;
-    if (!m_first.made) {
-        status = m_first.failure;
-        reason = m_first.reason;
+    if (!first.made) {
+        status = first.failure;
+        reason = first.reason;
     } else if (!second.made) {
         status = second.failure;
         reason = second.reason;
     } else {
-        const QString list = pairListPath(m_secondWork);
-        // A name of its own: a source called "1", "2a" or "output" must not meet a work file.
-        const QString joined = m_secondWork + QStringLiteral("joined.mkv");
-        const bool listWritten = dryRun || writeListFile(list, pairListText(m_first.path, second.path));
+        const bool listWritten = dryRun || writeListFile(list, pairListText(first.path, second.path));
         // The join copies the whole file: the last time it reports is the joined file's
         // length, which the final conversion's progress is measured against. Only when it
         // reported none is the joined file probed.
@@ -494,9 +748,11 @@ void MergeJob::runItem(int index, int /*count*/) {
         if (!listWritten) {
             status = failureStatus(mergeStatus::JoinFailed);
             reason = QStringLiteral("无法写入工作文件“%1”").arg(list);
-        } else if (!step(joinPairLine(m_secondWork, joined), joined, nullptr, lengthOf)) {
+        } else if (!step(m_prepared ? joinFilesLine(shortForm(list), shortForm(joined))
+                                    : joinPairLine(m_secondWork, joined),
+                         joined, nullptr, lengthOf)) {
             status = failureStatus(mergeStatus::JoinFailed);
-            reason = m_stepReason;
+            reason = t_stepReason;
         } else {
             if (!dryRun)
                 monitor()->setTotalDuration(joinedLength.isEmpty() ? probeDuration(joined, m_program)
@@ -514,7 +770,7 @@ void MergeJob::runItem(int index, int /*count*/) {
                 output = target;
             } else {
                 status = failureStatus(mergeStatus::FinalFailed);
-                reason = written ? QStringLiteral("无法用新文件替换“%1”").arg(target) : m_stepReason;
+                reason = written ? QStringLiteral("无法用新文件替换“%1”").arg(target) : t_stepReason;
             }
             if (!dryRun)
                 removeFile(partial);
@@ -526,7 +782,9 @@ void MergeJob::runItem(int index, int /*count*/) {
     }
 
     // Work files are kept only while a later pair of this run needs them.
-    if (!dryRun) {
+    if (m_prepared) {
+        releasePieces(i, j);
+    } else if (!dryRun) {
         bool firstNeeded = false;
         bool secondNeeded = false;
         for (qsizetype later = index + 1; later < m_pairs.size() && !(firstNeeded && secondNeeded); ++later) {

@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QSet>
 #include <QSize>
 
@@ -77,7 +78,11 @@ private:
     QList<MediaInfo> describeSources(const QStringList &sources);
     Piece normalise(const QString &source, const MediaInfo &info, const QString &work, int n);
     Piece scale(const QString &work, int n, QSize size);
+    /// Scales the made piece `from` to `size` into the file `output`.
+    Piece scaleInto(const Piece &from, QSize size, const QString &output);
     Piece joinList(const QString &work, const QStringList &parts);
+    /// Joins the parts by stream copy through the list file `list` with `line`.
+    Piece joinInto(const QString &list, const QString &output, const ArgLine &line, const QStringList &parts);
 
     /// The first part of pair row i (the joined list with "合并所有原视频１").
     void buildFirstPart(int i);
@@ -92,6 +97,16 @@ private:
 
     QString describeFirst(int i) const;
     QString describeSecond(int j) const;
+    /// The name pair (i, j)'s output asks for.
+    QString wantedOutput(int i, int j) const;
+
+    /// With several workers: makes every piece the run's pairs need before the first pair,
+    /// encodes side by side, and gives each pair its target (in the pairs' order).
+    void prepareAll();
+    /// The second part j fitted to `size` (or the joined second list), as prepareAll made it.
+    Piece preparedSecond(int j, QSize size) const;
+    /// A prepared pair has ended: the pieces no later pair needs are removed.
+    void releasePieces(int i, int j);
 
     // The run's state, owned by the worker while it runs.
     MergeOptions m_options;
@@ -113,8 +128,7 @@ private:
     /// Sources described as no video (a picture, a sound file): they fail without an encode.
     QSet<QString> m_notVideos;
     PathSet m_taken;
-    bool m_toolMissing = false;
-    QString m_stepReason; ///< why the last step failed; empty after a success
+    std::atomic_bool m_toolMissing{false};
 
     int m_firstIndex = -1;
     Piece m_first;
@@ -123,6 +137,16 @@ private:
     Piece m_joinedSecond;             ///< the joined second list for m_scaledSize
     QSize m_scaledSize{-1, -1};
     std::atomic_int m_encodes{0};
+
+    // Several workers: the pieces, made before the pairs and only read while they run.
+    bool m_prepared = false;
+    QList<QString> m_targets;             ///< by pair index
+    QHash<int, QString> m_finished;       ///< pairs whose output stands already (skipDone)
+    QHash<int, Piece> m_firstParts;       ///< by first index (0 for the joined list)
+    QHash<QString, Piece> m_fittedSecond; ///< by fittedKey(j, size); j = -1: the joined list
+    QMutex m_usesMutex;
+    QHash<int, int> m_firstUses;  ///< pairs still to end that need first part i
+    QHash<int, int> m_secondUses; ///< pairs still to end that need second part j
 };
 
 } // namespace yz

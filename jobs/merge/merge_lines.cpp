@@ -90,15 +90,20 @@ ArgLine normaliseLine(const QString &source, const QString &work, int n,
 
 ArgLine scaleLine(const QString &work, int n, QSize size, const std::optional<PieceFormat> &format) {
     const QString folder = shortForm(work);
+    return scaleFileLine(normalisedPath(folder, n), size, format, scaledPath(folder, n));
+}
+
+ArgLine scaleFileLine(const QString &input, QSize size, const std::optional<PieceFormat> &format,
+                      const QString &output) {
     ArgLine line;
     line.opts(QStringLiteral("-i"))
-        .path(normalisedPath(folder, n))
+        .path(input)
         .opts(QStringLiteral("-vf scale=%1:%2,setsar=1:1").arg(size.width()).arg(size.height()));
     if (format)
         line.opts(QStringLiteral("-vcodec h264"))
             .opts(videoFormatOptions(*format))
             .opts(QStringLiteral("-c:a copy"));
-    return line.opts(QStringLiteral("-y")).path(scaledPath(folder, n));
+    return line.opts(QStringLiteral("-y")).path(output);
 }
 
 ArgLine joinListLine(const QString &work) {
@@ -111,11 +116,15 @@ ArgLine joinListLine(const QString &work) {
 }
 
 ArgLine joinPairLine(const QString &secondWork, const QString &joined) {
+    return joinFilesLine(pairListPath(shortForm(secondWork)), shortForm(joined));
+}
+
+ArgLine joinFilesLine(const QString &list, const QString &joined) {
     return ArgLine()
         .opts(QStringLiteral("-f concat -safe 0 -i"))
-        .path(pairListPath(shortForm(secondWork)))
+        .path(list)
         .opts(QStringLiteral("-c copy"))
-        .path(shortForm(joined));
+        .path(joined);
 }
 
 ArgLine finalLine(const QString &joined, const QString &output, const QString &format) {

@@ -48,11 +48,16 @@ ArgLine normaliseLine(const QString &source, const QString &work, int n,
 /// container's default audio codec would break the common layout).
 ArgLine scaleLine(const QString &work, int n, QSize size,
                   const std::optional<PieceFormat> &format = std::nullopt);
+/// The same from the file `input` into the file `output`.
+ArgLine scaleFileLine(const QString &input, QSize size, const std::optional<PieceFormat> &format,
+                      const QString &output);
 
 /// " -f concat -safe 0 -i "<work>filelist.txt" -c copy "<work>output.mkv"".
 ArgLine joinListLine(const QString &work);
 /// " -f concat -safe 0 -i "<secondWork>list.txt" -c copy "<joined>"".
 ArgLine joinPairLine(const QString &secondWork, const QString &joined);
+/// " -f concat -safe 0 -i "<list>" -c copy "<joined>"".
+ArgLine joinFilesLine(const QString &list, const QString &joined);
 /// " -i "<joined>" -vcodec copy -y "<out>""; for "wmv" the video is copied through the H.264
 /// start-code filter ("-bsf:v h264_mp4toannexb" before "-y").
 ArgLine finalLine(const QString &joined, const QString &output, const QString &format = QString());

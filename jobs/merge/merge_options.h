@@ -43,6 +43,9 @@ struct MergeOptions {
     QList<int> pairs;
     /// Pass by a pair whose output already exists and reads back whole ("已完成，跳过").
     bool skipDone = false;
+    /// How many encodes (of the sources, of the parts) and pairs run at once (1 to the
+    /// processor count).
+    int workers = 1;
 };
 
 /// Number of new videos a run makes: a list counts as one part when joined and not empty.
