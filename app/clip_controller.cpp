@@ -1,4 +1,5 @@
 #include "app/clip_controller.h"
+#include "tool/settings_keys.h"
 
 #include "app/clip_options_panel.h"
 #include "app/clip_page.h"
@@ -65,6 +66,7 @@ bool ClipController::startFromPage() {
         return false;
     }
     m_summary->setOutputFolder(options.folder);
+    options.workers = sideBySideSetting();
     return m_job->start(options);
 }
 

@@ -65,6 +65,7 @@ bool ConvertController::start() {
     }
     // Outputs beside their sources have no one folder: the summary takes the first output's.
     m_summary->setOutputFolder(options.beside ? QString() : options.folder);
+    options.workers = sideBySideSetting();
     return m_job->start(options);
 }
 

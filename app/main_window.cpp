@@ -39,6 +39,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
@@ -266,6 +267,21 @@ QWidget *MainWindow::buildTopBar() {
         connect(button, &QToolButton::clicked, this, [this, i] { showPage(i); });
     }
     layout->addStretch(1);
+
+    // How many videos the jobs make at once: one by default, at most one per processor. Read
+    // by each job when it starts.
+    auto *sideBySideLabel = new QLabel(tr("同时处理"), bar);
+    auto *sideBySide = new QSpinBox(bar);
+    sideBySide->setObjectName(QStringLiteral("同时处理"));
+    sideBySide->setRange(1, BatchJob::maxWorkers());
+    sideBySide->setValue(sideBySideSetting());
+    sideBySide->setSuffix(tr(" 个"));
+    sideBySide->setToolTip(tr("同时处理的视频个数（最多为处理器个数）"));
+    sideBySideLabel->setBuddy(sideBySide);
+    connect(sideBySide, &QSpinBox::valueChanged, this,
+            [](int value) { writeSetting(settingKeys::sideBySide(), QString::number(value)); });
+    layout->addWidget(sideBySideLabel);
+    layout->addWidget(sideBySide);
 
     m_progressArea = new ProgressArea(bar);
     layout->addWidget(m_progressArea);

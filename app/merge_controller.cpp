@@ -1,4 +1,5 @@
 #include "app/merge_controller.h"
+#include "tool/settings_keys.h"
 
 #include "app/job_button.h"
 #include "app/merge_page.h"
@@ -93,6 +94,7 @@ bool MergeController::start() {
     m_targets.clear();
     m_failures.clear();
     m_summary->setOutputFolder(options.folder);
+    options.workers = sideBySideSetting();
     return m_job->start(options);
 }
 

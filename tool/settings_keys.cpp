@@ -3,6 +3,10 @@
 #include "tool/run_directory.h"
 #include "tool/settings_file.h"
 
+#include <QThread>
+
+#include <algorithm>
+
 namespace yz {
 
 SettingKey settingKeys::outputFolder(const QString &section) {
@@ -33,6 +37,16 @@ SettingKey settingKeys::homepage() {
 
 SettingKey settingKeys::language() {
     return {settingSections::Program, QStringLiteral("界面语言"), QString()};
+}
+
+SettingKey settingKeys::sideBySide() {
+    return {settingSections::Program, QStringLiteral("同时处理"), QStringLiteral("1")};
+}
+
+int sideBySideSetting() {
+    bool ok = false;
+    const int value = readSetting(settingKeys::sideBySide()).trimmed().toInt(&ok);
+    return ok ? std::clamp(value, 1, std::max(1, QThread::idealThreadCount())) : 1;
 }
 
 QString readSetting(const SettingKey &key) {

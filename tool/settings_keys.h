@@ -36,7 +36,13 @@ SettingKey downloadUrl();
 SettingKey homepage();
 /// The window's language, "zh" or "en"; empty (the default) follows the system's locale.
 SettingKey language();
+/// How many items the window's jobs make at once, "同时处理" of the program's section: "1".
+SettingKey sideBySide();
 } // namespace settingKeys
+
+/// The number the window's jobs make at once, as the settings file holds it, kept to 1 ..
+/// the processor count.
+int sideBySideSetting();
 
 /// The key's value in the standard settings file, its default when missing.
 QString readSetting(const SettingKey &key);

@@ -674,6 +674,18 @@ Quit the program?</translation>
         <source>”和“</source>
         <translation>&quot; and &quot;</translation>
     </message>
+    <message>
+        <source>同时处理</source>
+        <translation>Videos at once</translation>
+    </message>
+    <message>
+        <source> 个</source>
+        <translation> </translation>
+    </message>
+    <message>
+        <source>同时处理的视频个数（最多为处理器个数）</source>
+        <translation>How many videos are made at the same time (at most one per processor)</translation>
+    </message>
 </context>
 <context>
     <name>yz::MergeController</name>

@@ -56,7 +56,9 @@ bool BatchJob::launch(int items, int workers) {
     m_stopRequested = false;
     m_abortRequested = false;
     m_runs.reopen();
-    m_workers = std::clamp(workers, 1, maxWorkers());
+    // The window and the command line offer up to one per processor; the frame takes what it is
+    // given within reason.
+    m_workers = std::clamp(workers, 1, 64);
     m_monitor.showFor(items, m_workers);
     Q_EMIT stateChanged(State::Running);
     m_worker = std::thread([this] { work(); });

@@ -98,8 +98,7 @@ protected:
     /// Starts a run on the worker: beginRun(), then runItem() for each item until the count
     /// is reached or a stop is asked, then endRun(). Returns false (doing nothing) while a
     /// run is under way. The monitor is shown for `items` (the count a run announces; the
-    /// run's real count is beginRun's). `workers` items run side by side (clamped to
-    /// 1..maxWorkers()).
+    /// run's real count is beginRun's). `workers` items run side by side (at least one).
     bool launch(int items, int workers = 1);
 
     /// Calls `work(k)` for k = 0..count-1 on up to workers() threads (the calling one among

@@ -1,8 +1,10 @@
 // The main window as a user drives it: lists filled through their commands, the
 // conversion started from its button, counts following the lists.
 
+#include "app/convert_controller.h"
 #include "app/list_commands.h"
 #include "app/main_window.h"
+#include "jobs/convert/convert_job.h"
 #include "lists/video_list.h"
 #include "support/test_support.h"
 #include "tool/settings_file.h"
@@ -14,6 +16,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
 
 using namespace yz;
@@ -31,6 +34,8 @@ private:
 
 private Q_SLOTS:
     void initTestCase() { qputenv("YANZHOU_NO_PATH_TOOL", "1"); }
+    // A closed window ends every tool of the program; the next test's window starts anew.
+    void init() { toolProcesses::reset(); }
 
     void folderConvertedFromTheWindow() {
         test::RunDir dir;
@@ -78,6 +83,43 @@ private Q_SLOTS:
                  QStringLiteral("b"));
         QCOMPARE(settings.read(QStringLiteral("批量转换视频"), QStringLiteral("保存位置")), out);
         window.setCloseQuestion([] { return true; });
+    }
+
+    // "同时处理" is kept in the settings and read by the next run, which makes its rows two at
+    // a time; a new window shows the kept number.
+    void sideBySideFromTheWindow() {
+        if (BatchJob::maxWorkers() < 2)
+            QSKIP("this machine has one processor");
+        test::RunDir dir;
+        QStringList clips;
+        for (int k = 1; k <= 3; ++k) {
+            clips << dir.path() + QStringLiteral("/c%1.mp4").arg(k);
+            QVERIFY(test::makeClip(clips.last()));
+        }
+        {
+            MainWindow window;
+            window.show();
+            auto *sideBySide = control<QSpinBox>(window, "同时处理");
+            QCOMPARE(sideBySide->value(), 1);
+            QCOMPARE(sideBySide->maximum(), BatchJob::maxWorkers());
+            sideBySide->setValue(2);
+            QCOMPARE(SettingsFile::standard().read(QStringLiteral("程序"), QStringLiteral("同时处理")),
+                     QStringLiteral("2"));
+
+            QSignalSpy added(window.listCommands(0), &ListCommands::addingFinished);
+            window.listCommands(0)->addPaths(clips);
+            QVERIFY(added.count() > 0 || added.wait(20000));
+            auto *start = control<QAbstractButton>(window, "超级按钮13");
+            start->click();
+            QTRY_COMPARE_WITH_TIMEOUT(start->text(), QStringLiteral("开始转换"), 60000);
+            QCOMPARE(window.convertController()->job()->workers(), 2);
+            for (int row = 0; row < 3; ++row)
+                QCOMPARE(window.convertList()->itemText(row, 2), QStringLiteral("任务完成"));
+            window.setCloseQuestion([] { return true; });
+        }
+        MainWindow again;
+        QCOMPARE(control<QSpinBox>(again, "同时处理")->value(), 2);
+        again.setCloseQuestion([] { return true; });
     }
 
     void countsFollowTheLists() {
