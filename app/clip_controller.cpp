@@ -1,5 +1,4 @@
 #include "app/clip_controller.h"
-#include "tool/settings_keys.h"
 
 #include "app/clip_options_panel.h"
 #include "app/clip_page.h"
@@ -10,6 +9,7 @@
 #include "jobs/clip/clip_job.h"
 #include "jobs/frame/start_checks.h"
 #include "lists/video_list.h"
+#include "tool/settings_keys.h"
 
 #include <QComboBox>
 #include <QLineEdit>

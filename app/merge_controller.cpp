@@ -1,5 +1,4 @@
 #include "app/merge_controller.h"
-#include "tool/settings_keys.h"
 
 #include "app/job_button.h"
 #include "app/merge_page.h"
@@ -9,7 +8,9 @@
 #include "jobs/frame/start_checks.h"
 #include "jobs/merge/merge_job.h"
 #include "lists/video_list.h"
+#include "tool/language.h"
 #include "tool/run_directory.h"
+#include "tool/settings_keys.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -52,9 +53,10 @@ MergeController::MergeController(MergePage *page, ProgressArea *progress, QObjec
                 // Pairs a stop never reached are counted in the summary, not listed.
                 if (!output.isEmpty() || status == QStringLiteral("未开始"))
                     return;
-                QString line = QFileInfo(m_targets.value(pair)).fileName() + QStringLiteral("：") + status;
+                QString line = QFileInfo(m_targets.value(pair)).fileName() + QStringLiteral("：") +
+                               displayStatus(status);
                 if (!detail.reason.isEmpty())
-                    line += tr("（%1）").arg(detail.reason);
+                    line += tr("（%1）").arg(displayReason(detail.reason));
                 m_failures.append(line);
             });
     connect(m_job, &MergeJob::finished, this, &MergeController::onRunFinished);

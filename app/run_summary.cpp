@@ -27,10 +27,15 @@ RunSummary::RunSummary(BatchJob *job, const QString &jobName, VideoList *list, Q
     connect(job, &BatchJob::stateChanged, this, &RunSummary::onStateChanged);
     connect(job, &BatchJob::itemStarted, this,
             [this](int item, const QString &source, const QString &) { onItemStarted(item, source); });
-    connect(
-        job, &BatchJob::itemFinished, this,
-        [this](int item, const QString &status, const QString &output, const QString &source,
-               const ItemDetail &detail) { onItemFinished(item, status, output, source, detail.reason); });
+    connect(job, &BatchJob::itemFinished, this,
+            [this](int item, const QString &status, const QString &output, const QString &source,
+                   const ItemDetail &detail) {
+                // The tooltip tells why an item failed, and which streams were encoded anew.
+                QString note = detail.reason;
+                if (detail.streams.contains(QStringLiteral("重新编码")))
+                    note += (note.isEmpty() ? QString() : QStringLiteral("\n")) + detail.streams;
+                onItemFinished(item, status, output, source, note);
+            });
     connect(job, &BatchJob::finished, this, [this] {
         if (!m_running)
             return;

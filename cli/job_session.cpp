@@ -112,7 +112,8 @@ JobTally runJobOnConsole(BatchJob &job, Console &console, const JobSession &sess
             // something was encoded.
             const QString streams =
                 detail.streams.contains(QStringLiteral("重新编码")) ? detail.streams : QString();
-            console.printLine(resultLine(displayStatus(status), output, source, detail.reason, streams));
+            console.printLine(resultLine(displayStatus(status), output, source, displayReason(detail.reason),
+                                         displayReason(streams)));
         });
     QObject::connect(&job, &BatchJob::finished, &job, [&] {
         console.clearProgress();

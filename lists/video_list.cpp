@@ -58,7 +58,7 @@ QVariant VideoList::data(const QModelIndex &index, int role) const {
             text = displayStatus(text);
         if (role == Qt::DisplayRole)
             return text;
-        const QString note = itemNote(index.row());
+        const QString note = displayReason(itemNote(index.row()));
         return note.isEmpty() ? text : text + u'\n' + note;
     }
     if (role == Qt::TextAlignmentRole)

@@ -79,6 +79,7 @@ const char *const kStatusTexts[] = {
     QT_TRANSLATE_NOOP("yz::status", "已完成，跳过"),
     QT_TRANSLATE_NOOP("yz::status", "未开始"),
     QT_TRANSLATE_NOOP("yz::status", "不是视频文件"),
+    QT_TRANSLATE_NOOP("yz::status", "没有声音"),
     QT_TRANSLATE_NOOP("yz::status", "文件名过长"),
     QT_TRANSLATE_NOOP("yz::status", "无法修减片断：视频时长未知"),
     QT_TRANSLATE_NOOP("yz::status", "无法修减片断：减去的秒数不能是负数"),
@@ -91,6 +92,61 @@ const char *const kStatusTemplates[] = {
     QT_TRANSLATE_NOOP("yz::status", "无法创建工作文件夹“%1”。"),
     QT_TRANSLATE_NOOP("yz::status", "无法把字体文件复制到“%1”。"),
     QT_TRANSLATE_NOOP("yz::status", "无法修减片断：片头片尾共减%1秒，不短于视频时长%2秒"),
+    QT_TRANSLATE_NOOP("yz::status", "正在剪辑（%1 项）"),
+    QT_TRANSLATE_NOOP("yz::status", "正在剪辑（%1 项） %2%"),
+    QT_TRANSLATE_NOOP("yz::status", "正在转换 %1%"),
+};
+
+// Why an item failed, as the jobs and the reading of the tool's output say it (the row's
+// tooltip, the command line's reason field).
+const char *const kReasonTexts[] = {
+    QT_TRANSLATE_NOOP("yz::reason", "磁盘空间不足"),
+    QT_TRANSLATE_NOOP("yz::reason", "没有读写权限"),
+    QT_TRANSLATE_NOOP("yz::reason", "磁盘只读，无法写入"),
+    QT_TRANSLATE_NOOP("yz::reason", "文件不存在"),
+    QT_TRANSLATE_NOOP("yz::reason", "不是视频文件或文件已损坏"),
+    QT_TRANSLATE_NOOP("yz::reason", "内存不足"),
+    QT_TRANSLATE_NOOP("yz::reason", "磁盘读写出错"),
+    QT_TRANSLATE_NOOP("yz::reason", "目标格式不支持源视频的编码"),
+    QT_TRANSLATE_NOOP("yz::reason", "ffmpeg 没有写出文件"),
+    QT_TRANSLATE_NOOP("yz::reason", "输出的视频没有画面"),
+    QT_TRANSLATE_NOOP("yz::reason", "保存的文件无法读取"),
+    QT_TRANSLATE_NOOP("yz::reason", "ffmpeg 无法启动"),
+    QT_TRANSLATE_NOOP("yz::reason", "ffmpeg 长时间没有输出，已被结束"),
+    QT_TRANSLATE_NOOP("yz::reason", "ffmpeg 异常退出"),
+    QT_TRANSLATE_NOOP("yz::reason", "无法读取：文件为空、不完整或不是媒体文件"),
+    QT_TRANSLATE_NOOP("yz::reason", "无法读取文件"),
+    QT_TRANSLATE_NOOP("yz::reason", "这是一张图片，不是视频"),
+    QT_TRANSLATE_NOOP("yz::reason", "文件里没有视频画面"),
+    QT_TRANSLATE_NOOP("yz::reason", "文件里没有声音，无法转为音频"),
+    QT_TRANSLATE_NOOP("yz::reason", "输出没有保留原视频的全部内容，原视频未删除"),
+    QT_TRANSLATE_NOOP("yz::reason", "不是普通文件（文件夹、管道、设备或套接字），不能作为视频打开"),
+};
+
+// Reasons that carry a name, a number or the tool's own words.
+const char *const kReasonTemplates[] = {
+    QT_TRANSLATE_NOOP("yz::reason", "%1 格式不支持 %2 编码"),
+    QT_TRANSLATE_NOOP("yz::reason", "ffmpeg 缺少 %1"),
+    QT_TRANSLATE_NOOP("yz::reason", "ffmpeg：%1"),
+    QT_TRANSLATE_NOOP("yz::reason", "ffmpeg 出错退出（退出码 %1）"),
+    QT_TRANSLATE_NOOP("yz::reason", "无法用新文件替换“%1”"),
+    QT_TRANSLATE_NOOP("yz::reason", "无法写入工作文件“%1”"),
+    QT_TRANSLATE_NOOP("yz::reason", "输出文件名超过 %1 字节，文件系统不能保存；请换一个较短的文件名"),
+};
+
+// The words of the summary of what was done to the streams ("复制：视频 h264；重新编码：音频
+// opus→aac"), longest first where one contains another.
+const char *const kStreamWords[] = {
+    QT_TRANSLATE_NOOP("yz::streams", "；容器放不下："),
+    QT_TRANSLATE_NOOP("yz::streams", "重新编码："),
+    QT_TRANSLATE_NOOP("yz::streams", "复制："),
+    QT_TRANSLATE_NOOP("yz::streams", "视频"),
+    QT_TRANSLATE_NOOP("yz::streams", "音频"),
+    QT_TRANSLATE_NOOP("yz::streams", "字幕"),
+    QT_TRANSLATE_NOOP("yz::streams", "附件"),
+    QT_TRANSLATE_NOOP("yz::streams", "数据"),
+    QT_TRANSLATE_NOOP("yz::streams", "；"),
+    QT_TRANSLATE_NOOP("yz::streams", "，"),
 };
 
 const QString kFailedPrefix = QStringLiteral("失败：");
@@ -116,20 +172,19 @@ bool installFrom(QCoreApplication &app, const QString &file, const QString &fold
     return true;
 }
 
-QString translated(const char *source) {
-    return QCoreApplication::translate(kStatusContext, source);
-}
-
-QString translatedStatus(const QString &status) {
-    const QByteArray source = status.toUtf8();
-    for (const char *text : kStatusTexts) {
-        if (source == text)
-            return translated(text);
+// The translation of `text` when it is one of `texts` or matches one of `templates` ("%N"
+// standing for any text, which is kept); empty when it is neither.
+template <std::size_t Texts, std::size_t Templates>
+QString translatedFrom(const char *context, const char *const (&texts)[Texts],
+                       const char *const (&templates)[Templates], const QString &text) {
+    const QByteArray source = text.toUtf8();
+    for (const char *known : texts) {
+        if (source == known)
+            return QCoreApplication::translate(context, known);
     }
-    for (const char *pattern : kStatusTemplates) {
-        // "%N" stands for any text; the rest must match as it is.
+    static const QRegularExpression placeholder(QStringLiteral("%\\d"));
+    for (const char *pattern : templates) {
         const QString templ = QString::fromUtf8(pattern);
-        static const QRegularExpression placeholder(QStringLiteral("%\\d"));
         QString expression;
         qsizetype from = 0;
         for (auto it = placeholder.globalMatch(templ); it.hasNext();) {
@@ -140,15 +195,32 @@ QString translatedStatus(const QString &status) {
         }
         expression += QRegularExpression::escape(templ.mid(from));
         const QRegularExpressionMatch match =
-            QRegularExpression(QRegularExpression::anchoredPattern(expression)).match(status);
+            QRegularExpression(QRegularExpression::anchoredPattern(expression)).match(text);
         if (!match.hasMatch())
             continue;
-        QString text = translated(pattern);
+        QString result = QCoreApplication::translate(context, pattern);
         for (int i = 1; i <= match.lastCapturedIndex(); ++i)
-            text = text.arg(match.captured(i));
-        return text;
+            result = result.arg(match.captured(i));
+        return result;
     }
     return QString();
+}
+
+QString translatedStatus(const QString &status) {
+    return translatedFrom(kStatusContext, kStatusTexts, kStatusTemplates, status);
+}
+
+// One line of a note: a reason, or a summary of the streams, or (unknown) the line as it is.
+QString translatedNoteLine(const QString &line) {
+    QString text = translatedFrom("yz::reason", kReasonTexts, kReasonTemplates, line);
+    if (!text.isEmpty())
+        return text;
+    if (!line.startsWith(QStringLiteral("复制：")) && !line.startsWith(QStringLiteral("重新编码：")))
+        return line;
+    text = line;
+    for (const char *word : kStreamWords)
+        text.replace(QString::fromUtf8(word), QCoreApplication::translate("yz::streams", word));
+    return text;
 }
 
 } // namespace
@@ -232,6 +304,15 @@ QString displayStatus(const QString &status) {
             .arg(stepText.isEmpty() ? step : stepText);
     }
     return status;
+}
+
+QString displayReason(const QString &reason) {
+    if (reason.isEmpty() || installed() == Language::Chinese)
+        return reason;
+    QStringList lines = reason.split(u'\n');
+    for (QString &line : lines)
+        line = translatedNoteLine(line);
+    return lines.join(u'\n');
 }
 
 } // namespace yz

@@ -41,4 +41,9 @@ Language currentLanguage();
 /// "<path> 不存在"). Texts it does not know come back unchanged.
 QString displayStatus(const QString &status);
 
+/// Why an item failed, or what was done to its streams, as the interface shows it (a line each
+/// where a note holds both). The jobs keep the Chinese texts; texts not known (an unknown
+/// line of the tool's own) come back unchanged.
+QString displayReason(const QString &reason);
+
 } // namespace yz

@@ -866,6 +866,121 @@ or install the system&apos;s ffmpeg package, then start this program again.</tra
     </message>
 </context>
 <context>
+    <name>yz::reason</name>
+    <message>
+        <source>磁盘空间不足</source>
+        <translation>No space left on the disk</translation>
+    </message>
+    <message>
+        <source>没有读写权限</source>
+        <translation>Permission denied</translation>
+    </message>
+    <message>
+        <source>磁盘只读，无法写入</source>
+        <translation>The disk is read-only</translation>
+    </message>
+    <message>
+        <source>文件不存在</source>
+        <translation>No such file</translation>
+    </message>
+    <message>
+        <source>不是视频文件或文件已损坏</source>
+        <translation>Not a video file, or the file is damaged</translation>
+    </message>
+    <message>
+        <source>内存不足</source>
+        <translation>Out of memory</translation>
+    </message>
+    <message>
+        <source>磁盘读写出错</source>
+        <translation>Disk read/write error</translation>
+    </message>
+    <message>
+        <source>目标格式不支持源视频的编码</source>
+        <translation>The target format cannot hold the source&apos;s codec</translation>
+    </message>
+    <message>
+        <source>ffmpeg 没有写出文件</source>
+        <translation>ffmpeg wrote no file</translation>
+    </message>
+    <message>
+        <source>输出的视频没有画面</source>
+        <translation>The output has no picture</translation>
+    </message>
+    <message>
+        <source>保存的文件无法读取</source>
+        <translation>The saved file cannot be read</translation>
+    </message>
+    <message>
+        <source>ffmpeg 无法启动</source>
+        <translation>ffmpeg could not be started</translation>
+    </message>
+    <message>
+        <source>ffmpeg 长时间没有输出，已被结束</source>
+        <translation>ffmpeg printed nothing for too long and was ended</translation>
+    </message>
+    <message>
+        <source>ffmpeg 异常退出</source>
+        <translation>ffmpeg crashed</translation>
+    </message>
+    <message>
+        <source>无法读取：文件为空、不完整或不是媒体文件</source>
+        <translation>Cannot read it: the file is empty, cut off or not a media file</translation>
+    </message>
+    <message>
+        <source>无法读取文件</source>
+        <translation>Cannot read the file</translation>
+    </message>
+    <message>
+        <source>这是一张图片，不是视频</source>
+        <translation>This is a picture, not a video</translation>
+    </message>
+    <message>
+        <source>文件里没有视频画面</source>
+        <translation>The file has no picture</translation>
+    </message>
+    <message>
+        <source>文件里没有声音，无法转为音频</source>
+        <translation>The file has no sound to convert to audio</translation>
+    </message>
+    <message>
+        <source>输出没有保留原视频的全部内容，原视频未删除</source>
+        <translation>The output does not hold everything the source has; the source was kept</translation>
+    </message>
+    <message>
+        <source>不是普通文件（文件夹、管道、设备或套接字），不能作为视频打开</source>
+        <translation>Not a regular file (a folder, pipe, device or socket); it cannot be opened as a video</translation>
+    </message>
+    <message>
+        <source>%1 格式不支持 %2 编码</source>
+        <translation>%1 cannot hold %2</translation>
+    </message>
+    <message>
+        <source>ffmpeg 缺少 %1</source>
+        <translation>ffmpeg lacks %1</translation>
+    </message>
+    <message>
+        <source>ffmpeg：%1</source>
+        <translation>ffmpeg: %1</translation>
+    </message>
+    <message>
+        <source>ffmpeg 出错退出（退出码 %1）</source>
+        <translation>ffmpeg failed (exit code %1)</translation>
+    </message>
+    <message>
+        <source>无法用新文件替换“%1”</source>
+        <translation>Cannot put the new file in place of &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>无法写入工作文件“%1”</source>
+        <translation>Cannot write the work file &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>输出文件名超过 %1 字节，文件系统不能保存；请换一个较短的文件名</source>
+        <translation>The output name is longer than the %1 bytes the file system can keep; choose a shorter name</translation>
+    </message>
+</context>
+<context>
     <name>yz::status</name>
     <message>
         <source>任务完成</source>
@@ -1138,6 +1253,65 @@ or install the system&apos;s ffmpeg package, then start this program again.</tra
     <message>
         <source>无法修减片断：减去的秒数不能是负数</source>
         <translation>cannot trim: the seconds to cut cannot be negative</translation>
+    </message>
+    <message>
+        <source>正在剪辑（%1 项）</source>
+        <translation>Editing (%1 edits)</translation>
+    </message>
+    <message>
+        <source>正在剪辑（%1 项） %2%</source>
+        <translation>Editing (%1 edits) %2%</translation>
+    </message>
+    <message>
+        <source>正在转换 %1%</source>
+        <translation>Converting %1%</translation>
+    </message>
+    <message>
+        <source>没有声音</source>
+        <translation>No sound</translation>
+    </message>
+</context>
+<context>
+    <name>yz::streams</name>
+    <message>
+        <source>；容器放不下：</source>
+        <translation>; the container cannot hold: </translation>
+    </message>
+    <message>
+        <source>重新编码：</source>
+        <translation>re-encoded: </translation>
+    </message>
+    <message>
+        <source>复制：</source>
+        <translation>copied: </translation>
+    </message>
+    <message>
+        <source>视频</source>
+        <translation>video</translation>
+    </message>
+    <message>
+        <source>音频</source>
+        <translation>audio</translation>
+    </message>
+    <message>
+        <source>字幕</source>
+        <translation>subtitle</translation>
+    </message>
+    <message>
+        <source>附件</source>
+        <translation>attachment</translation>
+    </message>
+    <message>
+        <source>数据</source>
+        <translation>data</translation>
+    </message>
+    <message>
+        <source>；</source>
+        <translation>; </translation>
+    </message>
+    <message>
+        <source>，</source>
+        <translation>, </translation>
     </message>
 </context>
 </TS>

@@ -662,8 +662,9 @@ void MergeJob::runItem(int index, int /*count*/) {
     const int pair = m_pairs.at(index);
     const int i = pair / m_secondCount;
     const int j = pair % m_secondCount;
-    m_pair = index;
     const bool dryRun = m_options.dryRun;
+    if (dryRun) // the item a planned line belongs to; a dry run goes one pair at a time
+        m_pair = index;
     const QString description = describeFirst(i) + u'+' + describeSecond(j);
 
     // A resumed run passes by a pair whose output stands whole; no part is re-encoded for it.

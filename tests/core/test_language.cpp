@@ -3,10 +3,13 @@
 
 #include "jobs/clip/clip_job.h"
 #include "jobs/clip/clip_lines.h"
+#include "jobs/clip/one_pass.h"
 #include "jobs/convert/convert_options.h"
+#include "jobs/convert/convert_plan.h"
 #include "jobs/frame/finished_output.h"
 #include "jobs/merge/merge_options.h"
 #include "support/test_support.h"
+#include "tool/failure_reason.h"
 #include "tool/language.h"
 #include "tool/source_check.h"
 #include "tool/tool_runner.h"
@@ -46,7 +49,11 @@ QStringList everyStatus() {
                        checkStatus::NameTooLong,
                        QStringLiteral("未开始"),
                        ClipJob::failedStatus(clipTrimStatus::noDuration()),
-                       ClipJob::failedStatus(clipTrimStatus::negative())};
+                       ClipJob::failedStatus(clipTrimStatus::negative()),
+                       convertText::NoSound,
+                       convertStatus::Converting + QStringLiteral(" 45%"),
+                       onePassStatus(5),
+                       onePassStatus(3) + QStringLiteral(" 80%")};
     for (int e = 0; e <= static_cast<int>(ClipEdit::BlurBorder); ++e) {
         const ClipEditTexts texts = clipEditTexts(static_cast<ClipEdit>(e));
         all << texts.before << texts.after << ClipJob::failedStatus(texts.before);
@@ -141,6 +148,44 @@ private Q_SLOTS:
         QFETCH(QString, english);
         QVERIFY(installTranslations(*QCoreApplication::instance(), Language::English));
         QCOMPARE(displayStatus(status), english);
+    }
+
+    // The reasons in the tooltips and the command line's reason field: every fixed one, the
+    // composed ones with their names kept, a tooltip's two lines, the tool's unknown words.
+    void reasonsHaveEnglish_data() {
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("english");
+        for (const QString &fixed :
+             {failureReasons::NoSpace, failureReasons::Permission, failureReasons::ReadOnly,
+              failureReasons::Missing, failureReasons::NotMedia, failureReasons::Memory,
+              failureReasons::IoError, failureReasons::CodecRefused})
+            QTest::newRow(qPrintable(fixed)) << fixed << QString();
+        QTest::newRow("codec refused")
+            << failureReasons::codecRefused(QStringLiteral("FLV"), QStringLiteral("vp8"))
+            << "FLV cannot hold vp8";
+        QTest::newRow("tool's words")
+            << QStringLiteral("ffmpeg：Invalid argument") << "ffmpeg: Invalid argument";
+        QTest::newRow("exit code") << QStringLiteral("ffmpeg 出错退出（退出码 183）")
+                                   << "ffmpeg failed (exit code 183)";
+        QTest::newRow("reason and streams")
+            << QStringLiteral("输出没有保留原视频的全部内容，原视频未删除\n复制：视频 h264；重新编码：音频 "
+                              "opus→aac，字幕 "
+                              "ass→mov_text")
+            << "The output does not hold everything the source has; the source was kept\ncopied: video h264; "
+               "re-encoded: audio opus→aac, subtitle ass→mov_text";
+        QTest::newRow("unknown kept") << QStringLiteral("奇怪的原因") << QStringLiteral("奇怪的原因");
+    }
+    void reasonsHaveEnglish() {
+        QFETCH(QString, reason);
+        QFETCH(QString, english);
+        QCOMPARE(displayReason(reason), reason); // Chinese interface: untouched
+        QVERIFY(installTranslations(*QCoreApplication::instance(), Language::English));
+        const QString shown = displayReason(reason);
+        if (english.isEmpty())
+            QVERIFY2(!shown.isEmpty() && !hasChinese(shown),
+                     qPrintable(reason + QStringLiteral(" -> ") + shown));
+        else
+            QCOMPARE(shown, english);
     }
 
     void cliVersionAndLanguage() {
