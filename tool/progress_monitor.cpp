@@ -94,6 +94,7 @@ void ProgressMonitor::showFor(int items, int workers) {
         m_items = items;
         m_ended = 0;
         m_shown = 0;
+        m_furthest = 0;
     }
     Q_EMIT shown(items);
     Q_EMIT percentChanged(0);
@@ -105,8 +106,14 @@ void ProgressMonitor::startItem(int item, int items) {
         QMutexLocker locker(&m_mutex);
         Lane &own = lane();
         own.complete = false;
-        if (m_workers > 1)
+        if (m_workers > 1) {
             own.percent = 0;
+            // Workers that took their items close together may get here in either order: the
+            // counter shows the furthest item started.
+            if (item <= m_furthest)
+                return;
+            m_furthest = item;
+        }
     }
     Q_EMIT itemChanged(item, items);
 }
