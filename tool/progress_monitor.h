@@ -71,8 +71,9 @@ private:
     mutable QHash<Qt::HANDLE, Lane> m_lanes;
     int m_workers = 1;
     int m_items = 0;
-    int m_ended = 0; // items ended in this run (several workers)
-    int m_shown = 0; // the percentage last signalled
+    int m_ended = 0;    // items ended in this run (several workers)
+    int m_shown = 0;    // the percentage last signalled
+    int m_furthest = 0; // the furthest item started (several workers)
 };
 
 /// Seconds of an hh:mm:ss text (hours may have more than two digits); 0 for an empty text.
