@@ -20,7 +20,7 @@ bool readBatchFlag(ArgumentReader &reader, ArgumentReader::Word &word, BatchFlag
         bool ok = false;
         flags.workers = reader.takeValue(word) ? word.value.toInt(&ok) : 0;
         if (!ok || flags.workers < 1 || flags.workers > most)
-            *error = QStringLiteral("--jobs needs a number from 1 to %1 (the processors of this machine)")
+            *error = QStringLiteral("--jobs needs a number from 1 to %1 (the processors this run may use)")
                          .arg(most);
         return true;
     }

@@ -1,9 +1,8 @@
 #include "tool/settings_keys.h"
 
+#include "tool/processors.h"
 #include "tool/run_directory.h"
 #include "tool/settings_file.h"
-
-#include <QThread>
 
 #include <algorithm>
 
@@ -46,7 +45,7 @@ SettingKey settingKeys::sideBySide() {
 int sideBySideSetting() {
     bool ok = false;
     const int value = readSetting(settingKeys::sideBySide()).trimmed().toInt(&ok);
-    return ok ? std::clamp(value, 1, std::max(1, QThread::idealThreadCount())) : 1;
+    return ok ? std::clamp(value, 1, usableProcessors()) : 1;
 }
 
 QString readSetting(const SettingKey &key) {

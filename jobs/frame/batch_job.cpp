@@ -2,6 +2,7 @@
 
 #include "lists/video_list.h"
 #include "tool/failure_reason.h"
+#include "tool/processors.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -40,7 +41,7 @@ void BatchJob::setState(State state) {
 }
 
 int BatchJob::maxWorkers() {
-    return std::max(1, QThread::idealThreadCount());
+    return usableProcessors();
 }
 
 bool BatchJob::launch(int items, int workers) {

@@ -76,7 +76,8 @@ public:
     bool stopRequested() const { return m_stopRequested; }
     bool abortRequested() const { return m_abortRequested; }
 
-    /// The most items one run may work on at once: the machine's processor count.
+    /// The most items the window and the command line let one run work on at once: the
+    /// processors this process may use.
     static int maxWorkers();
     /// The number of items the latest run works (worked) on at once.
     int workers() const { return m_workers; }
