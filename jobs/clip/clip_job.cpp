@@ -396,6 +396,18 @@ void ClipJob::runOnePass(Row &row, const QString &target) {
     // The tool's description of the source tells its length, frame size and streams.
     const QString description = describe(row.source);
     const MediaInfo info = readMediaInfo(description);
+    // A sound file, a picture or a file the tool cannot read as media has nothing the picture
+    // edits could work on: it fails as the chain fails it, before any run (a picture would
+    // otherwise come out as a one-frame "video"). A file that cannot be opened for another
+    // reason (no permission) goes on to the run, whose words say why.
+    const MediaFacts facts = readToolDescription(description);
+    if (facts.opened ? !facts.isVideo() : facts.unreadable && !o.dryRun) {
+        failRow(row, mediaStatus::NotVideo,
+                !facts.opened ? QStringLiteral("无法读取：文件为空、不完整或不是媒体文件")
+                : facts.isStillImage() ? QStringLiteral("这是一张图片，不是视频")
+                                       : QStringLiteral("文件里没有视频画面"));
+        return;
+    }
     const double measured = durationSeconds(description);
     row.duration = measured > 0 ? measured : row.listedSeconds;
     row.frame = info.frameSize;

@@ -83,6 +83,7 @@ private Q_SLOTS:
     void initTestCase();
     void sameAsTheChain_data();
     void sameAsTheChain();
+    void notVideosFailAsInTheChain();
 
 private:
     QString media(const QString &name) const { return m_media.filePath(name); }
@@ -196,6 +197,33 @@ void TestClipOnePass::sameAsTheChain() {
     QVERIFY2(similarity >= 0.95, qPrintable(QString::number(similarity)));
     // One pass works without the chain's work folder and leaves nothing beside the output.
     QCOMPARE(filesIn(oneFolder), QStringList{QStringLiteral("clip.mp4")});
+}
+
+// A picture renamed .mp4, a sound-only .mp4 and an empty file end as "不是视频文件" in both
+// modes, with nothing written; a picture must not come out as a one-frame video.
+void TestClipOnePass::notVideosFailAsInTheChain() {
+    RunDir run;
+    const QString picture = run.path() + QStringLiteral("/picture.mp4");
+    const QString sound = run.path() + QStringLiteral("/sound.mp4");
+    const QString empty = run.path() + QStringLiteral("/empty.mp4");
+    QVERIFY(makeImage(picture, QStringLiteral("color=c=red:s=64x48"),
+                      {QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-c:v"),
+                       QStringLiteral("png"), QStringLiteral("-f"), QStringLiteral("image2")}));
+    QVERIFY(makeImage(sound, QStringLiteral("sine=duration=1")));
+    QVERIFY(writeFile(empty, ""));
+    for (const bool onePass : {false, true}) {
+        const QString out = run.path() + (onePass ? QStringLiteral("/one") : QStringLiteral("/chain"));
+        QStringList args{QStringLiteral("clip"), QStringLiteral("--hflip"), QStringLiteral("--into"), out};
+        if (onePass)
+            args << QStringLiteral("--one-pass");
+        const CliRun r = runCli(args + QStringList{picture, sound, empty}, run);
+        QCOMPARE(r.exitCode, 1);
+        const QStringList lines = r.lines();
+        QCOMPARE(lines.size(), 3);
+        for (const QString &line : lines)
+            QVERIFY2(line.startsWith(QStringLiteral("不是视频文件\t-\t")), qPrintable(line));
+        QCOMPARE(filesIn(out), QStringList());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestClipOnePass)
