@@ -40,6 +40,16 @@ bool sameContent(const QString &a, const QString &b) {
     return true;
 }
 
+// Whether an edit of the options encodes the picture (every one but taking away or mixing in
+// sound).
+bool encodesPicture(const ClipOptions &options) {
+    for (const ClipEdit edit : chosenEdits(options)) {
+        if (edit != ClipEdit::RemoveSound && edit != ClipEdit::MergeAudio)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 /// What a row's runs share: its work files, which of them holds the latest result, and what
@@ -267,16 +277,21 @@ void ClipJob::runItem(int index, int /*count*/) {
         fail(mediaStatus::NotVideo);
         return;
     }
-    // The work file cannot keep a rotation: the picture is made upright instead.
-    if (const StreamFacts *video = facts.video(); video && video->rotation != 0) {
+    // The work file cannot keep a rotation: the picture is made upright instead. A picture with
+    // an odd side (321x241) is made even the same way when an edit will encode it, since H.264
+    // in 4:2:0 takes even sides only.
+    const QSize shown = facts.displaySize();
+    const bool oddSide = (shown.width() % 2 != 0 || shown.height() % 2 != 0) && encodesPicture(m_options);
+    const StreamFacts *video = facts.video();
+    const bool remade = video && (video->rotation != 0 || oddSide);
+    if (remade) {
         if (!step(row, uprightRemuxLine(shortForm(row.source), shortForm(row.current)), row.current, true)) {
             fail(failure(row, kRemuxing));
             return;
         }
     }
-    row.frame = facts.displaySize();
-    row.h264 =
-        facts.video() && (facts.video()->codec == QLatin1String("h264") || facts.video()->rotation != 0);
+    row.frame = remade ? QSize(shown.width() & ~1, shown.height() & ~1) : shown;
+    row.h264 = video && (video->codec == QLatin1String("h264") || remade);
     row.hasVideo = true;
     row.hasAudio = info.hasAudio;
     setStatus(id, kRemuxed);
@@ -410,7 +425,7 @@ void ClipJob::runOnePass(Row &row, const QString &target) {
     }
     const double measured = durationSeconds(description);
     row.duration = measured > 0 ? measured : row.listedSeconds;
-    row.frame = info.frameSize;
+    row.frame = facts.displaySize();
     row.hasVideo = info.hasVideo || o.dryRun;
 
     double head = 0;
@@ -424,7 +439,7 @@ void ClipJob::runOnePass(Row &row, const QString &target) {
         return;
     }
     pass.source = shortForm(row.source);
-    pass.frame = info.frameSize;
+    pass.frame = facts.displaySize(); // as shown: a phone's rotation applied, as the filters see it
     pass.hasAudio = info.hasAudio;
     pass.duration = row.duration;
     pass.fontName = m_fontName;

@@ -165,6 +165,12 @@ ArgLine onePassLine(const ClipOptions &o, const OnePassRow &row, const QString &
         }
     }
 
+    // H.264 in 4:2:0 takes even sides only: an encoded picture with an odd side (321x241) loses
+    // its last column or row, as the chain's first step makes it.
+    const bool encoded = graph.videoFiltered() || row.trim.runs || !rate.isEmpty();
+    if (encoded && (row.frame.width() % 2 != 0 || row.frame.height() % 2 != 0))
+        graph.video(QStringLiteral("scale=trunc(iw/2)*2:trunc(ih/2)*2"));
+
     ArgLine line = inputs;
     if (!graph.isEmpty())
         line.opts(QStringLiteral("-filter_complex")).path(graph.text());
@@ -185,8 +191,7 @@ ArgLine onePassLine(const ClipOptions &o, const OnePassRow &row, const QString &
         line.opts(QStringLiteral("-r")).arg(rate);
     // The picture is encoded once, as H.264 as the edits' work files hold it; untouched (no
     // filter, no cut, no new rate) it is copied.
-    line.opts(graph.videoFiltered() || row.trim.runs || !rate.isEmpty() ? QStringLiteral("-vcodec h264")
-                                                                        : QStringLiteral("-vcodec copy"));
+    line.opts(encoded ? QStringLiteral("-vcodec h264") : QStringLiteral("-vcodec copy"));
     return line.opts(QStringLiteral("-y")).path(out);
 }
 

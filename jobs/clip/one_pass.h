@@ -15,7 +15,7 @@ namespace yz {
 /// What the one-pass line needs to know about a row besides the options.
 struct OnePassRow {
     QString source; ///< as it stands in the line (short form)
-    QSize frame;    ///< the source's frame size; the blurred border needs it
+    QSize frame;    ///< the source's frame size as shown; the blurred border needs it
     bool hasAudio = false;
     double duration = 0; ///< seconds; the length of a replacing sound when nothing is trimmed
     TrimPlan trim;

@@ -84,6 +84,8 @@ private Q_SLOTS:
     void sameAsTheChain_data();
     void sameAsTheChain();
     void notVideosFailAsInTheChain();
+    void oddAndTurnedPictures_data();
+    void oddAndTurnedPictures();
 
 private:
     QString media(const QString &name) const { return m_media.filePath(name); }
@@ -223,6 +225,60 @@ void TestClipOnePass::notVideosFailAsInTheChain() {
         for (const QString &line : lines)
             QVERIFY2(line.startsWith(QStringLiteral("不是视频文件\t-\t")), qPrintable(line));
         QCOMPARE(filesIn(out), QStringList());
+    }
+}
+
+// An odd-sided 4:2:0 picture (a camera's MJPEG at 321x241), which H.264 cannot take as it is,
+// and a phone's portrait clip (stored 320x180, turned by its display matrix) come out of both
+// modes upright, even-sided and at the size the user sees; the blurred border is measured on
+// the picture as shown.
+void TestClipOnePass::oddAndTurnedPictures_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("edit");
+    QTest::addColumn<QString>("shown");
+    for (const QStringList &edit : {QStringList{QStringLiteral("--hflip")},
+                                    QStringList{QStringLiteral("--blur-border"), QStringLiteral("10")},
+                                    QStringList{QStringLiteral("--trim-head"), QStringLiteral("0.2")}}) {
+        QTest::newRow(qPrintable(QStringLiteral("odd ") + edit.first())) << "odd" << edit << "320x240";
+        QTest::newRow(qPrintable(QStringLiteral("portrait ") + edit.first()))
+            << "portrait" << edit << "180x320";
+    }
+}
+
+void TestClipOnePass::oddAndTurnedPictures() {
+    QFETCH(QString, kind);
+    QFETCH(QStringList, edit);
+    QFETCH(QString, shown);
+    RunDir run;
+    QString source;
+    if (kind == QLatin1String("odd")) {
+        source = run.path() + QStringLiteral("/odd.avi");
+        QVERIFY(makeImage(source, QStringLiteral("testsrc=size=321x241:rate=25:duration=1"),
+                          {QStringLiteral("-c:v"), QStringLiteral("mjpeg"), QStringLiteral("-pix_fmt"),
+                           QStringLiteral("yuvj420p")}));
+    } else {
+        const QString stored = run.path() + QStringLiteral("/stored.mp4");
+        source = run.path() + QStringLiteral("/portrait.mp4");
+        QVERIFY(makeClip(stored, 1.0, QSize(320, 180)));
+        int code = -1;
+        runFfmpeg({QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), stored,
+                   QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-metadata:s:v:0"),
+                   QStringLiteral("rotate=90"), source},
+                  &code);
+        QCOMPARE(code, 0);
+    }
+    for (const bool onePass : {false, true}) {
+        const QString out = run.path() + (onePass ? QStringLiteral("/one") : QStringLiteral("/chain"));
+        QStringList args = QStringList{QStringLiteral("clip")} + edit;
+        if (onePass)
+            args << QStringLiteral("--one-pass");
+        const CliRun r = runCli(args + QStringList{QStringLiteral("--into"), out, source}, run);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        const QString made = out + u'/' + QFileInfo(source).completeBaseName() + QStringLiteral(".mp4");
+        // The size as the program reads it for the user: a display matrix applied.
+        const CliRun info = runCli({QStringLiteral("info"), made}, run);
+        QVERIFY2(info.out.contains(QStringLiteral(" size=") + shown + u' '), qPrintable(info.out));
+        QVERIFY(videoFrames(made) > 0);
     }
 }
 
