@@ -495,11 +495,23 @@ QString sampleAspect(const QString &ratio) {
     return quotient.replace(u':', u'/');
 }
 
+QString evenSide(const QString &side) {
+    bool ok = false;
+    const int value = side.trimmed().toInt(&ok);
+    if (!ok)
+        return side;
+    if (value == -1)
+        return QStringLiteral("-2");
+    if (value > 2 && value % 2 != 0)
+        return QString::number(value - 1);
+    return side;
+}
+
 ArgLine resizeLine(const QString &in, const QString &width, const QString &height, const QString &ratio,
                    const QString &out) {
     return videoFilterLine(in,
-                           QStringLiteral("scale=") + width + u':' + height + QStringLiteral(",setsar=") +
-                               sampleAspect(ratio),
+                           QStringLiteral("scale=") + evenSide(width) + u':' + evenSide(height) +
+                               QStringLiteral(",setsar=") + sampleAspect(ratio),
                            out);
 }
 

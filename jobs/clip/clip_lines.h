@@ -195,6 +195,10 @@ ArgLine stillWatermarkLine(const QString &in, const QString &image, const QStrin
 ArgLine topBottomLine(const QString &in, const QString &top, const QString &bottom, const QString &out);
 /// The sample aspect ratio as setsar takes it: "16:9" written "16/9".
 QString sampleAspect(const QString &ratio);
+/// A side of the resize as the encoder takes it: an odd number of pixels one less (H.264 in
+/// 4:2:0 takes even sides only), -1 (keep the aspect) as -2 (keep it, with an even side);
+/// anything else as it is.
+QString evenSide(const QString &side);
 ArgLine resizeLine(const QString &in, const QString &width, const QString &height, const QString &ratio,
                    const QString &out);
 /// withAudio: whether the input has sound to carry over; without, the line maps the picture only.

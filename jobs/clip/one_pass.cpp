@@ -136,8 +136,9 @@ ArgLine onePassLine(const ClipOptions &o, const OnePassRow &row, const QString &
             break;
         }
         case ClipEdit::Resize:
-            graph.video(QStringLiteral("scale=") + o.width.trimmed() + u':' + o.height.trimmed() +
-                        QStringLiteral(",setsar=") + sampleAspect(o.ratio.trimmed()));
+            graph.video(QStringLiteral("scale=") + evenSide(o.width.trimmed()) + u':' +
+                        evenSide(o.height.trimmed()) + QStringLiteral(",setsar=") +
+                        sampleAspect(o.ratio.trimmed()));
             break;
         case ClipEdit::BlurBorder: {
             // The picture twice: once blurred and scaled back to the source's size as the

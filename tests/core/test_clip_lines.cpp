@@ -146,6 +146,10 @@ void TestClipLines::lines_data() {
     row("resize",
         resizeLine(kIn, QStringLiteral("1280"), QStringLiteral("720"), QStringLiteral("16:9"), kOut),
         io + QStringLiteral(" -vf scale=1280:720,setsar=16/9") + tail);
+    // H.264 in 4:2:0 takes even sides only: an odd side loses a pixel, -1 keeps the aspect evenly.
+    row("resize to odd sides",
+        resizeLine(kIn, QStringLiteral("321"), QStringLiteral("-1"), QStringLiteral("1:1"), kOut),
+        io + QStringLiteral(" -vf scale=320:-2,setsar=1/1") + tail);
 
     const auto blur = [&](const QString &graph, bool audio) -> QString {
         return io + QStringLiteral(" -filter_complex \"[0:v]avgblur=sizeX=64:sizeY=0,") + graph +
