@@ -156,7 +156,7 @@ ArgLine uprightRemuxLine(const QString &source, const QString &work);
 ArgLine saveLine(const QString &current, const QString &fps, const QString &target, bool startCodes = false);
 
 /// The trim, exact to a frame: the range is decoded from the frame at `start` on and encoded
-/// again (" -ss <start> -i "<in>" -t <length> -y "<out>"").
+/// again (" -ss <start> -i "<in>" -t <length> -sn -y "<out>""); subtitle tracks are left out.
 ArgLine trimLine(const QString &in, const TrimPlan &trim, const QString &out);
 /// " -i "<in>" -r <fps> -y "<out>"": the picture encoded again at the new rate.
 ArgLine frameRateLine(const QString &in, const QString &fps, const QString &out);

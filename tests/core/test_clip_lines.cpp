@@ -69,11 +69,11 @@ void TestClipLines::lines_data() {
         io + QStringLiteral(" -r 25 -vcodec copy -y \"/out/a.mkv\""));
 
     row("trim head and tail", trimLine(kIn, planTrim(true, 3, true, 2, 120.04), kOut),
-        QStringLiteral(" -ss 3 -i \"%1\" -t 115.04").arg(kIn) + tail);
+        QStringLiteral(" -ss 3 -i \"%1\" -t 115.04 -sn").arg(kIn) + tail);
     row("trim tail", trimLine(kIn, planTrim(false, 3, true, 2, 120), kOut),
-        QStringLiteral(" -ss 0 -i \"%1\" -t 118").arg(kIn) + tail);
+        QStringLiteral(" -ss 0 -i \"%1\" -t 118 -sn").arg(kIn) + tail);
     row("trim head 2.9", trimLine(kIn, planTrim(true, 2.9, false, 2, 60), kOut),
-        QStringLiteral(" -ss 2.9 -i \"%1\" -t 57.1").arg(kIn) + tail);
+        QStringLiteral(" -ss 2.9 -i \"%1\" -t 57.1 -sn").arg(kIn) + tail);
     row("frame rate", frameRateLine(kIn, QStringLiteral("25"), kOut), io + QStringLiteral(" -r 25") + tail);
 
     row("sharpen", fixedEditLine(ClipEdit::Sharpen, kIn, kOut),

@@ -100,6 +100,15 @@ void TestClipTrim::initTestCase() {
         QVERIFY(p.waitForFinished(60000));
         if (QFileInfo(other).size() > 0)
             m_clips.insert(QStringLiteral("mkvmerge"), other);
+        // With a subtitle track whose first cue starts before every cut.
+        const QString srt = m_media.filePath(QStringLiteral("words.srt"));
+        QVERIFY(writeFile(srt, "1\n00:00:00,000 --> 00:00:02,500\n第一句\n\n2\n00:00:02,500 --> "
+                               "00:00:05,000\nsecond\n"));
+        const QString subtitled = m_media.filePath(QStringLiteral("subtitled.mkv"));
+        p.start(mkvmerge, {QStringLiteral("-q"), QStringLiteral("-o"), subtitled, every, srt});
+        QVERIFY(p.waitForFinished(60000));
+        if (QFileInfo(subtitled).size() > 0)
+            m_clips.insert(QStringLiteral("mkvmerge with subtitles"), subtitled);
     }
 }
 
@@ -114,7 +123,8 @@ void TestClipTrim::exactCuts_data() {
         double head;
         double tail;
     } cuts[] = {{"head 1", 1, 0}, {"head 1.5", 1.5, 0}, {"tail 1", 0, 1}, {"head 2.3 tail 1.2", 2.3, 1.2}};
-    for (const char *clip : {"one key frame", "key frame every second", "mkvmerge"}) {
+    for (const char *clip :
+         {"one key frame", "key frame every second", "mkvmerge", "mkvmerge with subtitles"}) {
         for (const auto &cut : cuts) {
             for (const bool onePass : {false, true}) {
                 QTest::addRow("%s, %s%s", clip, cut.name, onePass ? ", one pass" : "")
@@ -150,6 +160,10 @@ void TestClipTrim::exactCuts() {
     const int frames = videoFrames(output);
     QVERIFY2(qAbs(frames - expected) <= 1,
              qPrintable(QStringLiteral("%1 frames, %2 expected").arg(frames).arg(expected)));
+    // The file lasts as long as its picture (a track starting late would stretch it).
+    const double seconds = mediaDuration(output);
+    QVERIFY2(qAbs(seconds - expected / double(kFps)) <= 1.0 / kFps + 0.05,
+             qPrintable(QStringLiteral("%1 s, %2 expected").arg(seconds).arg(expected / double(kFps))));
     // Starting with the source's picture at the asked second; neighbouring frames differ by 18
     // levels.
     const int first = level(output);
