@@ -329,9 +329,10 @@ ArgLine saveLine(const QString &current, const QString &fps, const QString &targ
 // A stream copy cannot cut exactly here: seeking in the Matroska work files lands on the key
 // frame before the one asked for, a cut after the input starts with pictures that cannot be
 // decoded, and a copied end runs on by the frames the decoder holds back. So the range is
-// encoded again, from the exact frame on, as every other edit does. Subtitle tracks are left out: a cue that
-// began before the cut keeps its old time, below zero after the seek, and the container then shifts every
-// track to make it fit, so that the picture starts late and the video lasts the cut-off part longer.
+// encoded again, from the exact frame on, as every other edit does. Subtitle tracks are left
+// out: a cue that began before the cut keeps its old time, below zero after the seek, and the
+// container then shifts every track to make it fit, so that the picture starts late and the
+// video lasts the cut-off part longer.
 ArgLine trimLine(const QString &in, const TrimPlan &trim, const QString &out) {
     return ArgLine()
         .opts(QStringLiteral("-ss"))
