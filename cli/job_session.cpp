@@ -109,9 +109,11 @@ JobTally runJobOnConsole(BatchJob &job, Console &console, const JobSession &sess
             }
             // The JSON keeps the statuses as the jobs write them; the tab lines show them in the
             // language of --lang (Chinese by default), with what was done to the streams last when
-            // something was encoded.
-            const QString streams =
-                detail.streams.contains(QStringLiteral("重新编码")) ? detail.streams : QString();
+            // something was encoded or left out.
+            const QString streams = detail.streams.contains(QStringLiteral("重新编码")) ||
+                                            detail.streams.contains(QStringLiteral("容器放不下"))
+                                        ? detail.streams
+                                        : QString();
             console.printLine(resultLine(displayStatus(status), output, source, displayReason(detail.reason),
                                          displayReason(streams)));
         });

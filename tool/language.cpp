@@ -127,6 +127,7 @@ const char *const kReasonTexts[] = {
 const char *const kReasonTemplates[] = {
     QT_TRANSLATE_NOOP("yz::reason", "%1 格式不支持 %2 编码"),
     QT_TRANSLATE_NOOP("yz::reason", "ffmpeg 缺少 %1"),
+    QT_TRANSLATE_NOOP("yz::reason", "%1 格式放不下：%2；原视频未删除"),
     QT_TRANSLATE_NOOP("yz::reason", "ffmpeg：%1"),
     QT_TRANSLATE_NOOP("yz::reason", "ffmpeg 出错退出（退出码 %1）"),
     QT_TRANSLATE_NOOP("yz::reason", "无法用新文件替换“%1”"),
@@ -210,17 +211,26 @@ QString translatedStatus(const QString &status) {
     return translatedFrom(kStatusContext, kStatusTexts, kStatusTemplates, status);
 }
 
+// The words of a summary of streams in the interface's language.
+QString translatedStreams(QString text) {
+    for (const char *word : kStreamWords)
+        text.replace(QString::fromUtf8(word), QCoreApplication::translate("yz::streams", word));
+    return text;
+}
+
 // One line of a note: a reason, or a summary of the streams, or (unknown) the line as it is.
 QString translatedNoteLine(const QString &line) {
-    QString text = translatedFrom("yz::reason", kReasonTexts, kReasonTemplates, line);
+    // The streams a container cannot hold are named in the summary's words.
+    static const QRegularExpression dropped(QStringLiteral("^(\\S+) 格式放不下：(.+)；原视频未删除$"));
+    if (const QRegularExpressionMatch m = dropped.match(line); m.hasMatch())
+        return QCoreApplication::translate("yz::reason", "%1 格式放不下：%2；原视频未删除")
+            .arg(m.captured(1), translatedStreams(m.captured(2)));
+    const QString text = translatedFrom("yz::reason", kReasonTexts, kReasonTemplates, line);
     if (!text.isEmpty())
         return text;
     if (!line.startsWith(QStringLiteral("复制：")) && !line.startsWith(QStringLiteral("重新编码：")))
         return line;
-    text = line;
-    for (const char *word : kStreamWords)
-        text.replace(QString::fromUtf8(word), QCoreApplication::translate("yz::streams", word));
-    return text;
+    return translatedStreams(line);
 }
 
 } // namespace

@@ -979,6 +979,10 @@ or install the system&apos;s ffmpeg package, then start this program again.</tra
         <source>输出文件名超过 %1 字节，文件系统不能保存；请换一个较短的文件名</source>
         <translation>The output name is longer than the %1 bytes the file system can keep; choose a shorter name</translation>
     </message>
+    <message>
+        <source>%1 格式放不下：%2；原视频未删除</source>
+        <translation>%1 cannot hold: %2; the source was kept</translation>
+    </message>
 </context>
 <context>
     <name>yz::status</name>

@@ -224,9 +224,14 @@ void ConvertJob::runItem(int index, int /*count*/) {
     postStatus(m_list, id, status);
     if (ok && options.deleteSources) {
         // Only an output that holds every stream the container can take, as long as the
-        // source's and shown the same way, stands in for the source.
+        // source's and shown the same way, stands in for the source. A stream the container
+        // cannot hold at all (a second sound track in FLV, subtitles in MP3) would be gone with
+        // the source: such a source is kept too.
         const MediaFacts made = probe(target, program);
-        if (outputComplete(facts, made, options.format))
+        if (!plan.dropped.isEmpty())
+            detail.reason = QStringLiteral("%1 格式放不下：%2；原视频未删除")
+                                .arg(options.format.toUpper(), plan.dropped.join(QStringLiteral("，")));
+        else if (outputComplete(facts, made, options.format))
             removeFile(source);
         else
             detail.reason = QStringLiteral("输出没有保留原视频的全部内容，原视频未删除");

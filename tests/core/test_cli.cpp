@@ -51,6 +51,7 @@ private Q_SLOTS:
     void help();
     void mixOfGoodAndBadInputs();
     void allGoodExitsZero();
+    void deletionKeepsWhatTheContainerCannotHold();
     void dryRun();
     void info();
     void noFfmpeg();
@@ -118,17 +119,57 @@ void TestCli::mixOfGoodAndBadInputs() {
                              missing, in + "/folder"},
                             run);
     QCOMPARE(r.exitCode, 1);
-    QCOMPARE(r.lines(), (QStringList{"任务完成\t" + out + "/good.mkv\t" + good + "\t",
-                                     "不是视频文件\t-\t" + corrupt + "\t无法读取：文件为空、不完整或不是媒体文件",
-                                     "文件不存在\t-\t" + missing + "\t文件不存在",
-                                     "任务完成\t" + out + "/deep.mkv\t" + in + "/folder/sub/deep.mov\t",
-                                     "任务完成\t" + out + "/top.mkv\t" + in + "/folder/top.mp4\t"}));
+    QCOMPARE(r.lines(),
+             (QStringList{"任务完成\t" + out + "/good.mkv\t" + good + "\t",
+                          "不是视频文件\t-\t" + corrupt + "\t无法读取：文件为空、不完整或不是媒体文件",
+                          "文件不存在\t-\t" + missing + "\t文件不存在",
+                          "任务完成\t" + out + "/deep.mkv\t" + in + "/folder/sub/deep.mov\t",
+                          "任务完成\t" + out + "/top.mkv\t" + in + "/folder/top.mp4\t"}));
     QCOMPARE(filesIn(out), (QStringList{"deep.mkv", "good.mkv", "top.mkv"}));
     QVERIFY(qAbs(mediaDuration(out + "/good.mkv") - 1.0) < 0.1);
     QVERIFY(!QFile::exists(good));
     QVERIFY(QFile::exists(corrupt));
     // Not a terminal: plain progress lines on standard error.
     QVERIFY2(r.err.contains("progress 5 / 5"), qPrintable(r.err));
+}
+
+// A second sound track and a subtitle fit MKV but not FLV: converting into FLV keeps the
+// source, says why, and names what was left out; into MKV the source goes.
+void TestCli::deletionKeepsWhatTheContainerCannotHold() {
+    RunDir run;
+    const QString clip = run.path() + "/clip.mp4";
+    const QString srt = run.path() + "/words.srt";
+    QVERIFY(makeClip(clip));
+    QVERIFY(writeFile(srt, "1\n00:00:00,000 --> 00:00:00,900\nhello\n"));
+    const auto makeSource = [&](const QString &path) {
+        int code = -1;
+        runFfmpeg({"-v",   "error", "-i",   clip,   "-f",   "lavfi", "-i",   "sine=frequency=300:duration=1",
+                   "-i",   srt,     "-map", "0:v",  "-map", "0:a",   "-map", "1:a",
+                   "-map", "2:s",   "-c:v", "copy", "-c:a", "aac",   "-c:s", "srt",
+                   "-y",   path},
+                  &code);
+        return code == 0;
+    };
+    const QString flvSource = run.path() + "/tracks.mkv";
+    QVERIFY(makeSource(flvSource));
+    const CliRun flv = runCli(
+        {"convert", "--format", "flv", "--into", run.path() + "/flv", "--delete-sources", flvSource}, run);
+    QCOMPARE(flv.exitCode, 0);
+    const QStringList fields = flv.lines().value(0).split(u'\t');
+    QCOMPARE(fields.value(0), QStringLiteral("任务完成"));
+    QVERIFY2(fields.value(3).startsWith("FLV 格式放不下：") && fields.value(3).endsWith("原视频未删除"),
+             qPrintable(flv.out));
+    QVERIFY2(fields.value(4).contains("容器放不下："), qPrintable(flv.out));
+    QVERIFY(QFile::exists(flvSource));
+
+    const QString mkvSource = run.path() + "/in/tracks.mkv";
+    QVERIFY(QDir().mkpath(run.path() + "/in") && makeSource(mkvSource));
+    const CliRun mkv = runCli(
+        {"convert", "--format", "mkv", "--into", run.path() + "/mkv", "--delete-sources", mkvSource}, run);
+    QCOMPARE(mkv.exitCode, 0);
+    QCOMPARE(mkv.lines().value(0).split(u'\t').value(3), QString());
+    QVERIFY(!QFile::exists(mkvSource));
+    QCOMPARE(streamKinds(run.path() + "/mkv/tracks.mkv").size(), 4);
 }
 
 void TestCli::allGoodExitsZero() {

@@ -173,6 +173,8 @@ private Q_SLOTS:
                               "ass→mov_text")
             << "The output does not hold everything the source has; the source was kept\ncopied: video h264; "
                "re-encoded: audio opus→aac, subtitle ass→mov_text";
+        QTest::newRow("source kept") << QStringLiteral("FLV 格式放不下：音频 opus，字幕 subrip；原视频未删除")
+                                     << "FLV cannot hold: audio opus, subtitle subrip; the source was kept";
         QTest::newRow("unknown kept") << QStringLiteral("奇怪的原因") << QStringLiteral("奇怪的原因");
     }
     void reasonsHaveEnglish() {
