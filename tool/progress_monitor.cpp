@@ -28,14 +28,15 @@ int ProgressMonitor::shownPercent() const {
     return static_cast<int>(std::min<qint64>(100, sum / m_items));
 }
 
-void ProgressMonitor::emitPercent(int percent) {
-    {
-        QMutexLocker locker(&m_mutex);
-        if (m_shown == percent)
-            return;
-        m_shown = percent;
-    }
-    Q_EMIT percentChanged(percent);
+bool ProgressMonitor::takeShownPercent(int *percent) {
+    // Decided under the lock that computed the value, so that the values taken follow the
+    // order of the reports even when two workers report at once.
+    const int value = shownPercent();
+    if (value == m_shown)
+        return false;
+    m_shown = value;
+    *percent = value;
+    return true;
 }
 
 void ProgressMonitor::setTotalDuration(const QString &duration) {
@@ -77,9 +78,10 @@ void ProgressMonitor::reportProgress(const ToolReport &report) {
         if (report.status == status::Done || report.status == status::IoError)
             own.complete = true;
         own.percent = own.complete ? 100 : percentOf(toSeconds(report.time), toSeconds(own.totalDuration));
-        shown = shownPercent();
+        if (!takeShownPercent(&shown))
+            return;
     }
-    emitPercent(shown);
+    Q_EMIT percentChanged(shown);
 }
 
 OutputHandler ProgressMonitor::handler() {
@@ -126,9 +128,10 @@ void ProgressMonitor::endItem() {
             return;
         ++m_ended;
         m_lanes.remove(QThread::currentThreadId());
-        shown = shownPercent();
+        if (!takeShownPercent(&shown))
+            return;
     }
-    emitPercent(shown);
+    Q_EMIT percentChanged(shown);
 }
 
 void ProgressMonitor::hide() {

@@ -65,7 +65,8 @@ private:
     Lane &lane() const;
     /// The percentage to show; m_mutex held.
     int shownPercent() const;
-    void emitPercent(int percent);
+    /// The percentage to signal when it differs from the last one signalled; m_mutex held.
+    bool takeShownPercent(int *percent);
 
     mutable QMutex m_mutex;
     mutable QHash<Qt::HANDLE, Lane> m_lanes;
