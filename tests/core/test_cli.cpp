@@ -10,37 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-#include <unistd.h>
-
 using namespace yz::test;
-
-namespace {
-
-// Starts the CLI in a process group of its own, as a shell starts a foreground job, so a
-// signal to the group stands for a Ctrl+C in the terminal.
-void startInOwnGroup(QProcess &p, const QStringList &args, const RunDir &run) {
-    p.setProcessEnvironment(cliEnvironment(run.path()));
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.setChildProcessModifier([] { ::setpgid(0, 0); });
-    p.setReadChannel(QProcess::StandardError);
-    p.start(cliPath(), args);
-}
-
-bool waitForError(QProcess &p, QString &err, const QString &text) {
-    while (!err.contains(text)) {
-        if (!p.waitForReadyRead(30000))
-            return false;
-        err += QString::fromUtf8(p.readAllStandardError());
-    }
-    return true;
-}
-
-void ctrlC(const QProcess &p) {
-    ::kill(-static_cast<pid_t>(p.processId()), SIGINT);
-}
-
-} // namespace
 
 class TestCli : public QObject {
     Q_OBJECT
@@ -239,7 +209,7 @@ void TestCli::ctrlCFinishesTheCurrentVideo() {
     }
     const QString out = run.path() + "/out";
     QProcess p;
-    startInOwnGroup(p, QStringList{"convert", "--into", out} + clips, run);
+    startCliInOwnGroup(p, QStringList{"convert", "--into", out} + clips, run);
     QString err;
     QVERIFY(waitForError(p, err, "progress 1 / 3"));
     ctrlC(p);
@@ -271,7 +241,7 @@ void TestCli::secondCtrlCEndsTheToolAtOnce() {
     QVERIFY(writeFile(out + "/clip.mp4", "earlier"));
 
     QProcess p;
-    startInOwnGroup(p, {"convert", "--into", out, "--delete-sources", clip}, run);
+    startCliInOwnGroup(p, {"convert", "--into", out, "--delete-sources", clip}, run);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(started), 30000);
     QCOMPARE(filesIn(out).size(), 2);
     ctrlC(p);

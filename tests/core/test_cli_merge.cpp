@@ -9,9 +9,6 @@
 #include <QProcess>
 #include <QTest>
 
-#include <csignal>
-#include <unistd.h>
-
 using namespace yz::test;
 
 namespace {
@@ -149,31 +146,6 @@ void TestCliMerge::dryRun() {
     QVERIFY(workFoldersGone(run));
 }
 
-namespace {
-
-void startInOwnGroup(QProcess &p, const QStringList &args, const RunDir &run) {
-    p.setProcessEnvironment(cliEnvironment(run.path()));
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.setChildProcessModifier([] { ::setpgid(0, 0); });
-    p.setReadChannel(QProcess::StandardError);
-    p.start(cliPath(), QStringList{"merge"} + args);
-}
-
-bool waitForError(QProcess &p, QString &err, const QString &text) {
-    while (!err.contains(text)) {
-        if (!p.waitForReadyRead(60000))
-            return false;
-        err += QString::fromUtf8(p.readAllStandardError());
-    }
-    return true;
-}
-
-void ctrlC(const QProcess &p) {
-    ::kill(-static_cast<pid_t>(p.processId()), SIGINT);
-}
-
-} // namespace
-
 // The first Ctrl+C lets the pair under way finish and starts no other.
 void TestCliMerge::ctrlCFinishesThePair() {
     RunDir run;
@@ -185,7 +157,8 @@ void TestCliMerge::ctrlCFinishesThePair() {
     }
     const QString out = run.path() + "/out";
     QProcess p;
-    startInOwnGroup(p, {"--into", out, "--first", clips[0], "--second", clips[1], clips[2], clips[3]}, run);
+    startCliInOwnGroup(
+        p, {"merge", "--into", out, "--first", clips[0], "--second", clips[1], clips[2], clips[3]}, run);
     QString err;
     QVERIFY(waitForError(p, err, "progress 1 / 3"));
     ctrlC(p);
@@ -214,7 +187,7 @@ void TestCliMerge::secondCtrlCEndsTheTool() {
     QVERIFY(makeClip(b, 0.5));
     const QString out = run.path() + "/out";
     QProcess p;
-    startInOwnGroup(p, {"--into", out, "--first", a, "--second", b}, run);
+    startCliInOwnGroup(p, {"merge", "--into", out, "--first", a, "--second", b}, run);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(started), 60000);
     ctrlC(p);
     QString err;

@@ -15,9 +15,7 @@
 #include <QtTest>
 
 #include <condition_variable>
-#include <csignal>
 #include <mutex>
-#include <unistd.h>
 
 using namespace yz;
 using namespace yz::test;
@@ -78,18 +76,6 @@ QStringList statusesOf(const QSignalSpy &items, int count) {
         statuses[index] += item.at(1).toString(); // an item reported twice shows doubled
     }
     return statuses;
-}
-
-void startInOwnGroup(QProcess &p, const QStringList &args, const RunDir &run) {
-    p.setProcessEnvironment(cliEnvironment(run.path()));
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.setChildProcessModifier([] { ::setpgid(0, 0); });
-    p.setReadChannel(QProcess::StandardError);
-    p.start(cliPath(), args);
-}
-
-void ctrlC(const QProcess &p) {
-    ::kill(-static_cast<pid_t>(p.processId()), SIGINT);
 }
 
 int startedCount(const QString &folder) {
@@ -274,14 +260,12 @@ private Q_SLOTS:
             }
             const QString out = run.path() + "/out";
             QProcess p;
-            startInOwnGroup(p, QStringList{"convert", "--jobs", "2", "--into", out} + clips, run);
+            startCliInOwnGroup(p, QStringList{"convert", "--jobs", "2", "--into", out} + clips, run);
             QTRY_COMPARE_WITH_TIMEOUT(startedCount(marks), 2, 30000);
             ctrlC(p);
             if (twice) {
                 QString err;
-                while (!err.contains("stopping once the videos under way are done") &&
-                       p.waitForReadyRead(30000))
-                    err += QString::fromUtf8(p.readAllStandardError());
+                QVERIFY(waitForError(p, err, "stopping once the videos under way are done"));
                 ctrlC(p);
             }
             QVERIFY(p.waitForFinished(30000));

@@ -10,6 +10,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <csignal>
+#include <unistd.h>
+
 namespace yz::test {
 
 bool makeClip(const QString &path, double seconds, QSize size, const QString &pixelFormat, bool withAudio,
@@ -125,6 +128,27 @@ CliRun runCli(const QStringList &args, const QProcessEnvironment &env, int timeo
 
 CliRun runCli(const QStringList &args, const RunDir &run, int timeoutMs) {
     return runCli(args, cliEnvironment(run.path()), timeoutMs);
+}
+
+void startCliInOwnGroup(QProcess &p, const QStringList &args, const RunDir &run) {
+    p.setProcessEnvironment(cliEnvironment(run.path()));
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.setChildProcessModifier([] { ::setpgid(0, 0); });
+    p.setReadChannel(QProcess::StandardError);
+    p.start(cliPath(), args);
+}
+
+bool waitForError(QProcess &p, QString &err, const QString &text, int timeoutMs) {
+    while (!err.contains(text)) {
+        if (!p.waitForReadyRead(timeoutMs))
+            return false;
+        err += QString::fromUtf8(p.readAllStandardError());
+    }
+    return true;
+}
+
+void ctrlC(const QProcess &p) {
+    ::kill(-static_cast<pid_t>(p.processId()), SIGINT);
 }
 
 } // namespace yz::test

@@ -77,4 +77,14 @@ private:
 /// Runs yanzhou-cli in the run directory.
 CliRun runCli(const QStringList &args, const RunDir &run, int timeoutMs = 180000);
 
+/// Starts yanzhou-cli in the run directory in a process group of its own, as a shell starts a
+/// foreground job, so that ctrlC() stands for a Ctrl+C in the terminal. Standard error is
+/// the channel read.
+void startCliInOwnGroup(QProcess &p, const QStringList &args, const RunDir &run);
+/// Reads the process's standard error into `err` until it holds `text`; false when the
+/// process printed nothing for `timeoutMs` or ended first.
+bool waitForError(QProcess &p, QString &err, const QString &text, int timeoutMs = 60000);
+/// A Ctrl+C to the process's group.
+void ctrlC(const QProcess &p);
+
 } // namespace yz::test
