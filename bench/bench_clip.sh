@@ -10,15 +10,9 @@ set -euo pipefail
 cli=${1:-${YANZHOU_CLI:-$(dirname "$0")/../build/yanzhou-cli}}
 rounds=${2:-3}
 clips=10
-[[ -x $cli ]] || { echo "yanzhou-cli not found at $cli (pass its path)" >&2; exit 2; }
-command -v ffmpeg >/dev/null || { echo "ffmpeg is not on the PATH" >&2; exit 2; }
-command -v python3 >/dev/null || { echo "python3 is needed to read CPU times" >&2; exit 2; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export YANZHOU_RUN_DIR=$work/run
-mkdir -p "$work/run/bin" "$work/in"
-ln -s "$(command -v ffmpeg)" "$work/run/bin/ffmpeg"
+source "$(dirname "$0")/bench_setup.sh"
+bench_prepare python3
+mkdir -p "$work/in"
 
 echo "generating $clips clips of 2 s (320x240, H.264 + AAC, a key frame every 10 frames) ..."
 for i in $(seq -w 1 $clips); do
@@ -39,29 +33,6 @@ lines=$(wc -l <"$work/lines.txt")
     sed 's|$| </dev/null >/dev/null 2>\&1|' "$work/lines.txt"
     echo "rm -rf \"$work/run/v_tempx\""
 } >"$work/loop.sh"
-
-# Runs a command and prints: wall seconds, its own CPU seconds, its children's CPU seconds.
-# The process is read in /proc while still a zombie, so its own time is kept apart.
-measure() {
-    python3 - "$@" <<'PY'
-import os, subprocess, sys, time
-t0 = time.monotonic()
-p = subprocess.Popen(sys.argv[1:], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-os.waitid(os.P_PID, p.pid, os.WEXITED | os.WNOWAIT)
-wall = time.monotonic() - t0
-with open(f"/proc/{p.pid}/stat") as f:
-    fields = f.read().rsplit(")", 1)[1].split()
-tick = os.sysconf("SC_CLK_TCK")
-own = (int(fields[11]) + int(fields[12])) / tick
-children = (int(fields[13]) + int(fields[14])) / tick
-code = p.wait()
-if code != 0:
-    sys.exit(f"command failed with status {code}")
-print(f"{wall:.3f} {own:.3f} {children:.3f}")
-PY
-}
-
-median() { sort -n | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 
 cli_walls=() loop_walls=() cli_own=() ratios=()
 for r in $(seq 1 "$rounds"); do

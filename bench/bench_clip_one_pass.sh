@@ -12,16 +12,10 @@ cli=${1:-${YANZHOU_CLI:-$(dirname "$0")/../build/yanzhou-cli}}
 clips=${2:-10}
 seconds=${3:-5}
 size=${BENCH_SIZE:-1280x720}
-[[ -x $cli ]] || { echo "yanzhou-cli not found at $cli (pass its path)" >&2; exit 2; }
-command -v ffmpeg >/dev/null || { echo "ffmpeg is not on the PATH" >&2; exit 2; }
-font=$(fc-match -f '%{file}' 'sans-serif:lang=zh-cn' 2>/dev/null || true)
-[[ -f $font ]] || { echo "no font found (fc-match)" >&2; exit 2; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export YANZHOU_RUN_DIR=$work/run
-mkdir -p "$work/run/bin" "$work/in" "$work/ref"
-ln -s "$(command -v ffmpeg)" "$work/run/bin/ffmpeg"
+source "$(dirname "$0")/bench_setup.sh"
+bench_prepare
+bench_font
+mkdir -p "$work/in" "$work/ref"
 
 echo "generating $clips clips of $seconds s ($size, H.264 + AAC) ..."
 for i in $(seq -w 1 "$clips"); do

@@ -16,16 +16,10 @@ jobs=${BENCH_JOBS:-2}
 conversions=${BENCH_CONVERSIONS:-100}
 clips=${BENCH_CLIPS:-4}
 size=${BENCH_SIZE:-1280x720}
-[[ -x $cli ]] || { echo "yanzhou-cli not found at $cli (pass its path)" >&2; exit 2; }
-command -v ffmpeg >/dev/null || { echo "ffmpeg is not on the PATH" >&2; exit 2; }
-font=$(fc-match -f '%{file}' 'sans-serif:lang=zh-cn' 2>/dev/null || true)
-[[ -f $font ]] || { echo "no font found (fc-match)" >&2; exit 2; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export YANZHOU_RUN_DIR=$work/run
-mkdir -p "$work/run/bin" "$work/tiny" "$work/clips"
-ln -s "$(command -v ffmpeg)" "$work/run/bin/ffmpeg"
+source "$(dirname "$0")/bench_setup.sh"
+bench_prepare bc
+bench_font
+mkdir -p "$work/tiny" "$work/clips"
 
 echo "generating $conversions tiny clips and $clips clips of 5 s ($size) ..."
 ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=160x120:rate=25:duration=1 \
@@ -46,8 +40,6 @@ wall() {
     t1=$(date +%s.%N)
     echo "$t1 - $t0" | bc
 }
-
-median() { sort -n | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 
 compare() {
     local name=$1

@@ -13,6 +13,7 @@ rounds=${2:-3}
 firsts=3
 seconds=4
 size=${BENCH_SIZE:-1920x1080}
+source "$(dirname "$0")/bench_setup.sh" # median
 [[ -x $cli ]] || { echo "yanzhou-cli not found at $cli (pass its path)" >&2; exit 2; }
 command -v ffmpeg >/dev/null || { echo "ffmpeg is not on the PATH" >&2; exit 2; }
 command -v python3 >/dev/null || { echo "python3 is needed to read CPU times" >&2; exit 2; }
@@ -98,8 +99,6 @@ PY
     wait $sampler 2>/dev/null || true
     echo "$times $(cat "$peakfile")"
 }
-
-median() { sort -n | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 
 run_cli() {
     measure "$work/run" "$cli" merge --into "$work/out_cli" --first "${first_args[@]}" --second "${second_args[@]}"
