@@ -200,6 +200,16 @@ QSize MediaFacts::displaySize() const {
     return v ? v->displaySize() : QSize(0, 0);
 }
 
+QString notVideoReason(const MediaFacts &facts) {
+    if (!facts.opened)
+        return facts.unreadable ? QStringLiteral("无法读取：文件为空、不完整或不是媒体文件") : QString();
+    if (facts.isStillImage())
+        return QStringLiteral("这是一张图片，不是视频");
+    if (!facts.hasVideo())
+        return QStringLiteral("文件里没有视频画面");
+    return {};
+}
+
 bool MediaFacts::isStillImage() const {
     if (formatName.endsWith(QLatin1String("_pipe")) || formatName == QLatin1String("image2"))
         return true;

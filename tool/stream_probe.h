@@ -62,6 +62,11 @@ struct MediaFacts {
     bool isVideo() const { return opened && hasVideo() && !isStillImage(); }
 };
 
+/// Why a file with these facts is no video the jobs can work on, in a few words: unreadable
+/// (empty, cut off, not media), a picture, or no picture at all. Empty for a video, and for a
+/// file that could not be opened for another reason (the tool's own words tell that).
+QString notVideoReason(const MediaFacts &facts);
+
 /// Reads ffprobe's output: its JSON, after any error lines it printed first.
 MediaFacts readProbeJson(const QString &output);
 /// Reads the description of the first input out of collected tool output (from the first

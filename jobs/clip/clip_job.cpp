@@ -416,11 +416,8 @@ void ClipJob::runOnePass(Row &row, const QString &target) {
     // otherwise come out as a one-frame "video"). A file that cannot be opened for another
     // reason (no permission) goes on to the run, whose words say why.
     const MediaFacts facts = readToolDescription(description);
-    if (facts.opened ? !facts.isVideo() : facts.unreadable && !o.dryRun) {
-        failRow(row, mediaStatus::NotVideo,
-                !facts.opened ? QStringLiteral("无法读取：文件为空、不完整或不是媒体文件")
-                : facts.isStillImage() ? QStringLiteral("这是一张图片，不是视频")
-                                       : QStringLiteral("文件里没有视频画面"));
+    if (const QString why = notVideoReason(facts); !why.isEmpty() && (facts.opened || !o.dryRun)) {
+        failRow(row, mediaStatus::NotVideo, why);
         return;
     }
     const double measured = durationSeconds(description);

@@ -171,14 +171,12 @@ ConvertPlan planConversion(const MediaFacts &facts, const QString &source, const
         // Named "no video" only when the tool said so; any other failure to read stays a
         // failed conversion.
         plan.failure = facts.unreadable ? convertText::NotVideo : convertStatus::Failed;
-        plan.reason = facts.unreadable ? QStringLiteral("无法读取：文件为空、不完整或不是媒体文件")
-                                       : QStringLiteral("无法读取文件");
+        plan.reason = facts.unreadable ? notVideoReason(facts) : QStringLiteral("无法读取文件");
         return plan;
     }
     if (rules.videoRequired && !facts.isVideo()) {
         plan.failure = convertText::NotVideo;
-        plan.reason = facts.isStillImage() ? QStringLiteral("这是一张图片，不是视频")
-                                           : QStringLiteral("文件里没有视频画面");
+        plan.reason = notVideoReason(facts);
         return plan;
     }
     if (!rules.videoRequired && !facts.hasAudio()) {
