@@ -5,6 +5,7 @@
 #include "tool/media_probe.h"
 #include "tool/progress_monitor.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
@@ -12,6 +13,12 @@
 #include <algorithm>
 
 namespace yz {
+
+QString duplicatesText(int count) {
+    if (count <= 0)
+        return {};
+    return QCoreApplication::translate("yz::ListFiller", "已跳过 %1 个重复的视频").arg(count);
+}
 
 ListFiller::ListFiller(VideoList *list, bool probeDurations, QObject *parent)
     : QObject(parent), m_list(list), m_listAlive(list),
@@ -79,15 +86,34 @@ quint64 ListFiller::newBatch(bool complete) {
     return batch;
 }
 
+void ListFiller::reportDuplicates(int count) {
+    if (count <= 0)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, count] {
+            {
+                std::lock_guard guard(m_mutex);
+                if (m_stopping)
+                    return;
+            }
+            Q_EMIT duplicatesSkipped(count);
+        },
+        Qt::QueuedConnection);
+}
+
 quint64 ListFiller::addFiles(const QStringList &paths) {
     if (paths.isEmpty())
         return 0;
-    const QList<quint64> rows = m_list->appendVideosTracked(paths);
+    int duplicates = 0;
+    QStringList added;
+    const QList<quint64> rows = m_list->appendNewVideosTracked(paths, &duplicates, &added);
+    reportDuplicates(duplicates);
     if (!m_probeDurations || rows.isEmpty())
         return 0;
     const quint64 batch = newBatch(false);
     rowsAdded(static_cast<int>(rows.size()));
-    queueProbes(batch, rows, paths);
+    queueProbes(batch, rows, added);
     markComplete(batch);
     return batch;
 }
@@ -113,12 +139,15 @@ void ListFiller::scan(quint64 batch, const QString &folder) {
     const auto flush = [&] {
         if (chunk.isEmpty())
             return;
-        const QList<quint64> rows = m_list->appendVideosTracked(chunk);
+        int duplicates = 0;
+        QStringList added;
+        const QList<quint64> rows = m_list->appendNewVideosTracked(chunk, &duplicates, &added);
+        reportDuplicates(duplicates);
         if (!rows.isEmpty()) {
             m_list->ensureVisible(m_list->indexOfId(rows.last()));
             rowsAdded(static_cast<int>(rows.size()));
             if (m_probeDurations)
-                queueProbes(batch, rows, chunk);
+                queueProbes(batch, rows, added);
         }
         chunk.clear();
         sinceFlush.restart();

@@ -3,7 +3,9 @@
 #include "tool/language.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QItemSelectionModel>
+#include <QSet>
 
 #include <algorithm>
 
@@ -326,6 +328,74 @@ VideoList::Row VideoList::makeRow(const QString &path, const QString &duration) 
     if (durationColumn() >= 0)
         row.texts[durationColumn()] = duration;
     return row;
+}
+
+QString VideoList::pathKey(const QString &path) {
+    const QString clean = QDir::cleanPath(QDir::fromNativeSeparators(path));
+#ifdef Q_OS_WIN
+    return clean.toLower();
+#else
+    return clean;
+#endif
+}
+
+QList<quint64> VideoList::appendNewVideosTracked(const QStringList &paths, int *duplicates,
+                                                 QStringList *added) {
+    if (duplicates)
+        *duplicates = 0;
+    if (added)
+        added->clear();
+    if (paths.isEmpty())
+        return {};
+    // Decided and appended in one call on the list's thread, so that two scans adding the same
+    // file at once add it once.
+    struct Result {
+        QList<quint64> ids;
+        QStringList paths;
+        int duplicates = 0;
+    };
+    const Result result = onOwner<Result>(
+        [=, this] {
+            Result r;
+            QSet<QString> known;
+            {
+                QMutexLocker locker(&m_dataMutex);
+                known.reserve(m_rows.size() + paths.size());
+                for (const Row &row : std::as_const(m_rows))
+                    known.insert(pathKey(row.texts.at(PathColumn)));
+            }
+            QStringList fresh;
+            for (const QString &path : paths) {
+                const QString key = pathKey(path);
+                if (known.contains(key)) {
+                    ++r.duplicates;
+                    continue;
+                }
+                known.insert(key);
+                fresh.append(path);
+            }
+            if (fresh.isEmpty())
+                return r;
+            r.paths = fresh;
+            const int first = itemCount();
+            beginInsertRows(QModelIndex(), first, first + static_cast<int>(fresh.size()) - 1);
+            {
+                QMutexLocker locker(&m_dataMutex);
+                m_rows.reserve(m_rows.size() + fresh.size());
+                for (const QString &path : std::as_const(fresh)) {
+                    m_rows.append(makeRow(path, QString()));
+                    r.ids.append(m_rows.last().id);
+                }
+            }
+            endInsertRows();
+            return r;
+        },
+        Result{});
+    if (duplicates)
+        *duplicates = result.duplicates;
+    if (added)
+        *added = result.paths;
+    return result.ids;
 }
 
 int VideoList::appendVideo(const QString &path, const QString &duration) {

@@ -111,6 +111,15 @@ public:
     QList<quint64> appendVideosTracked(const QStringList &paths,
                                        const QStringList &durations = QStringList());
 
+    /// Like appendVideosTracked, leaving out every path the list holds already or that comes
+    /// twice among `paths` (paths compare as the file system does); *duplicates (when given)
+    /// receives how many were left out, *added the paths of the new rows in order.
+    QList<quint64> appendNewVideosTracked(const QStringList &paths, int *duplicates = nullptr,
+                                          QStringList *added = nullptr);
+    /// The key two paths of one file share: separators and ". / .." made alike, and on a
+    /// system whose names ignore case, lower case.
+    static QString pathKey(const QString &path);
+
     /// From now on, calls from other threads no longer wait for this list's thread and
     /// have no effect. Called when the window goes away while workers still run.
     void shutDown();
