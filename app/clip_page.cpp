@@ -27,9 +27,10 @@ ClipPage::ClipPage(VideoList *videoList, QWidget *parent) : QWidget(parent) {
     layout->addWidget(listBox, 1);
 
     optionsArea = stepBox(QStringLiteral("clipOptionsArea"), tr("第二步：设置新视频选项"), this);
-    // Tall enough for all eight rows of options at the window's first size.
-    optionsArea->setMinimumHeight(270);
-    layout->addWidget(optionsArea, 1);
+    // The options keep the height they need; the list gives way first, and below that the
+    // options scroll.
+    optionsArea->setMinimumHeight(120);
+    layout->addWidget(optionsArea, 0);
 
     auto *settingsRow = new QHBoxLayout;
     settingsRow->setSpacing(8);

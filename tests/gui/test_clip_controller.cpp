@@ -181,8 +181,8 @@ void TestClipController::runThroughThePage() {
     QVERIFY(mediaDuration(output) > 0.5);
 }
 
-// A stop while row 1 of 2 is made: the button reads "正在停止", disabled; row 1 finishes, row 2
-// does not start.
+// A stop while row 1 of 2 is made: the button offers "立即停止"; row 1 finishes, row 2 does not
+// start.
 void TestClipController::stopWhileRunning() {
     Page p;
     QVERIFY(installScriptTool(QStringLiteral("sleep 0.3; exec '%1' \"$@\"").arg(ffmpegPath())));
@@ -198,8 +198,8 @@ void TestClipController::stopWhileRunning() {
     QTRY_COMPARE(p.button()->text(), QStringLiteral("停止剪辑"));
     QTRY_VERIFY(!p.status(0).isEmpty()); // row 1 is under way
     QTest::mouseClick(p.button(), Qt::LeftButton);
-    QTRY_COMPARE(p.button()->text(), JobButton::stoppingCaption());
-    QVERIFY(!p.button()->isEnabled());
+    QTRY_COMPARE(p.button()->text(), JobButton::stopNowCaption());
+    QVERIFY(p.button()->isEnabled());
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
     QTRY_COMPARE(p.button()->text(), QStringLiteral("开始剪辑"));
     QTRY_COMPARE(p.status(0), QStringLiteral(">任务完成<"));

@@ -152,8 +152,8 @@ void TestConvertController::captionsThroughAWholeRun() {
     QVERIFY(mediaDuration(out + "/b.mkv") > 0.9);
 }
 
-// Stop while the first row converts: "正在停止", disabled; the row finishes, no other starts,
-// and the button is back to "开始转换".
+// Stop while the first row converts: the button offers "立即停止"; the row finishes, no other
+// starts, and the button is back to "开始转换".
 void TestConvertController::stopCaptions() {
     RunDir run;
     QVERIFY(installScriptTool(QStringLiteral("sleep 1; exec '%1' \"$@\"").arg(ffmpegPath())));
@@ -173,8 +173,7 @@ void TestConvertController::stopCaptions() {
     QTest::mouseClick(page.button, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(firstRowStarted, 30000);
     QTest::mouseClick(page.button, Qt::LeftButton);
-    QVERIFY(page.shows("正在停止", page.stopIcon, false));
-    QTest::mouseClick(page.button, Qt::LeftButton); // disabled: no effect
+    QVERIFY(page.shows("立即停止", page.stopIcon, true));
     QCOMPARE(page.job()->state(), ConvertJob::State::Stopping);
 
     QVERIFY(page.waitIdle());
