@@ -85,6 +85,8 @@ private Q_SLOTS:
     void scanner_data();
     void scanner();
     void completionMarkers();
+    void speedOfProgressLines_data();
+    void speedOfProgressLines();
 
     // Runs of the fake tool.
     void argumentsReachToolAsTokens_data();
@@ -539,6 +541,28 @@ void TestToolRunner::watchdogEndsASilentTool() {
     const Run talking = run(test::fakeToolPath(), fakeArgs(QStringLiteral("progress:4")));
     qunsetenv("FAKE_TOOL_PAUSE_MS");
     QVERIFY(talking.result.succeeded());
+}
+
+void TestToolRunner::speedOfProgressLines_data() {
+    QTest::addColumn<QStringList>("chunks");
+    QTest::addColumn<double>("speed");
+    QTest::newRow("plain") << QStringList{"frame=  10 time=00:00:01.00 bitrate=1kbits/s speed=1.5x    \r"}
+                           << 1.5;
+    QTest::newRow("padded") << QStringList{"time=00:00:01.00 bitrate=N/A speed= 102x    \r"} << 102.0;
+    QTest::newRow("last of a chunk") << QStringList{"speed=2x \r time=00:00:02.00 speed=3.25x \r"} << 3.25;
+    // "N/A" says nothing new: the last speed given stands.
+    QTest::newRow("not known") << QStringList{"speed=0.8x \r", "time=00:00:01.00 speed=N/A \r"} << 0.8;
+    QTest::newRow("none yet") << QStringList{"Duration: 00:00:05.00, start: 0.000000\n"} << 0.0;
+}
+
+void TestToolRunner::speedOfProgressLines() {
+    QFETCH(QStringList, chunks);
+    QFETCH(double, speed);
+    OutputScanner scanner;
+    ToolReport report;
+    for (const QString &chunk : chunks)
+        QVERIFY(scanner.feed(chunk.toUtf8(), nullptr, &report));
+    QCOMPARE(report.speed, speed);
 }
 
 // A pause stops the tool and what it started (a wrapper's ffmpeg) where they are; the silence
