@@ -23,9 +23,12 @@ ConvertController::ConvertController(const ConvertPageControls &controls, QObjec
       m_button(new JobButton(
           controls.startButton, m_job, {tr("开始转换"), tr("停止转换")}, [this] { return start(); }, this)),
       m_summary(new RunSummary(m_job, tr("视频转换"), controls.list, this)),
-      m_runLine(new RunLine(m_summary, controls.startButton->parentWidget())) {
+      m_runLine(new RunLine(m_summary, controls.listView ? controls.listView->parentWidget()
+                                                         : controls.startButton->parentWidget())) {
     m_button->setIcons(controls.startIcon, controls.stopIcon);
-    placeBeside(m_button->pauseButton(), m_runLine);
+    // Under the list whose rows it speaks of, where it has the page's width.
+    if (!controls.listView || !placeBeside(controls.listView, m_runLine, true))
+        placeBeside(m_button->pauseButton(), m_runLine);
     m_runLine->followList(controls.list);
     m_runLine->setRetry([list = controls.list] { return int(rowsNotMade(list).size()); },
                         [this] { return retryFailed(); });

@@ -10,6 +10,7 @@
 
 class QAbstractButton;
 class QLineEdit;
+class QWidget;
 
 namespace yz {
 
@@ -23,6 +24,7 @@ class VideoList;
 /// The controls of the conversion page the job needs, by their form names.
 struct ConvertPageControls {
     VideoList *list = nullptr;
+    QWidget *listView = nullptr;              ///< 超级列表框1: the page's run line goes under it
     QList<QAbstractButton *> formatRadios;    ///< 单选框1 … 单选框7: mp4 flv mov mkv ts wmv mp3
     QAbstractButton *besideRadio = nullptr;   ///< 单选框8 "保存在原视频相同位置"
     QAbstractButton *intoRadio = nullptr;     ///< 单选框9 "指定位置"

@@ -203,6 +203,7 @@ void MainWindow::wireListsAndJobs() {
 
     ConvertPageControls convert;
     convert.list = m_convertList;
+    convert.listView = m_convertPage->list.view;
     for (QRadioButton *radio : m_convertPage->formatRadios)
         convert.formatRadios.append(radio);
     convert.besideRadio = m_convertPage->besideSourceRadio;

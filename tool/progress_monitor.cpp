@@ -407,27 +407,32 @@ int percentOf(int elapsedSeconds, int totalSeconds) {
 QString timeLeftText(int seconds) {
     if (seconds < 0)
         return {};
-    const auto tr = [](const char *text) { return QCoreApplication::translate("yz::ProgressMonitor", text); };
     // Whole figures a reader takes in at a glance: 5 s steps under a minute, 10 s steps under
     // ten minutes, whole minutes beyond.
     if (seconds < 60) {
         const int rounded = seconds == 0 ? 0 : std::max(5, (seconds + 4) / 5 * 5);
         if (rounded < 60)
-            return tr("剩余约 %1 秒").arg(rounded);
+            return QCoreApplication::translate("yz::ProgressMonitor", "剩余约 %1 秒").arg(rounded);
         seconds = 60;
     }
     if (seconds < 600) {
         const int rounded = (seconds + 9) / 10 * 10;
         const int minutes = rounded / 60;
         const int rest = rounded % 60;
-        return rest == 0 ? tr("剩余约 %1 分").arg(minutes) : tr("剩余约 %1 分 %2 秒").arg(minutes).arg(rest);
+        return rest == 0 ? QCoreApplication::translate("yz::ProgressMonitor", "剩余约 %1 分").arg(minutes)
+                         : QCoreApplication::translate("yz::ProgressMonitor", "剩余约 %1 分 %2 秒")
+                               .arg(minutes)
+                               .arg(rest);
     }
     const int minutes = (seconds + 59) / 60;
     if (minutes < 60)
-        return tr("剩余约 %1 分").arg(minutes);
+        return QCoreApplication::translate("yz::ProgressMonitor", "剩余约 %1 分").arg(minutes);
     const int hours = minutes / 60;
     const int rest = minutes % 60;
-    return rest == 0 ? tr("剩余约 %1 小时").arg(hours) : tr("剩余约 %1 小时 %2 分").arg(hours).arg(rest);
+    return rest == 0 ? QCoreApplication::translate("yz::ProgressMonitor", "剩余约 %1 小时").arg(hours)
+                     : QCoreApplication::translate("yz::ProgressMonitor", "剩余约 %1 小时 %2 分")
+                           .arg(hours)
+                           .arg(rest);
 }
 
 } // namespace yz
