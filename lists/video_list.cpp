@@ -162,6 +162,8 @@ void VideoList::setItemText(int row, int column, const QString &text) {
             if (m_rows[row].texts[column] == text)
                 return;
             m_rows[row].texts[column] = text;
+            if (column == PathColumn)
+                m_pathKeysValid = false;
         }
         const QModelIndex cell = index(row, column);
         Q_EMIT dataChanged(cell, cell);
@@ -247,6 +249,7 @@ void VideoList::clearAll() {
         {
             QMutexLocker locker(&m_dataMutex);
             m_rows.clear();
+            m_pathKeysValid = false;
         }
         endResetModel();
     });
@@ -357,21 +360,27 @@ QList<quint64> VideoList::appendNewVideosTracked(const QStringList &paths, int *
     const Result result = onOwner<Result>(
         [=, this] {
             Result r;
-            QSet<QString> known;
+            // The paths the list holds are kept as keys while rows are only added; a removal
+            // or a changed path makes them be read again, once.
             {
                 QMutexLocker locker(&m_dataMutex);
-                known.reserve(m_rows.size() + paths.size());
-                for (const Row &row : std::as_const(m_rows))
-                    known.insert(pathKey(row.texts.at(PathColumn)));
+                if (!m_pathKeysValid) {
+                    m_pathKeys.clear();
+                    m_pathKeys.reserve(m_rows.size() + paths.size());
+                    for (const Row &row : std::as_const(m_rows))
+                        m_pathKeys.insert(pathKey(row.texts.at(PathColumn)));
+                    m_pathKeysValid = true;
+                }
             }
             QStringList fresh;
+            QSet<QString> batch;
             for (const QString &path : paths) {
                 const QString key = pathKey(path);
-                if (known.contains(key)) {
+                if (m_pathKeys.contains(key) || batch.contains(key)) {
                     ++r.duplicates;
                     continue;
                 }
-                known.insert(key);
+                batch.insert(key);
                 fresh.append(path);
             }
             if (fresh.isEmpty())
@@ -386,6 +395,7 @@ QList<quint64> VideoList::appendNewVideosTracked(const QStringList &paths, int *
                     m_rows.append(makeRow(path, QString()));
                     r.ids.append(m_rows.last().id);
                 }
+                m_pathKeys.unite(batch);
             }
             endInsertRows();
             return r;
@@ -422,6 +432,8 @@ QList<quint64> VideoList::appendVideosTracked(const QStringList &paths, const QS
                 for (qsizetype i = 0; i < paths.size(); ++i) {
                     m_rows.append(makeRow(paths.at(i), durations.value(i)));
                     ids.append(m_rows.last().id);
+                    if (m_pathKeysValid)
+                        m_pathKeys.insert(pathKey(paths.at(i)));
                 }
             }
             endInsertRows();
@@ -457,6 +469,7 @@ int VideoList::removeItems(QList<int> rows) {
                 {
                     QMutexLocker locker(&m_dataMutex);
                     m_rows.remove(first, last - first + 1);
+                    m_pathKeysValid = false;
                 }
                 endRemoveRows();
             }
@@ -493,6 +506,7 @@ void VideoList::removeScattered(const QList<int> &sortedRows) {
     {
         QMutexLocker locker(&m_dataMutex);
         m_rows = std::move(remaining);
+        m_pathKeysValid = false;
     }
     endResetModel();
     QItemSelection selection;
@@ -560,6 +574,8 @@ bool VideoList::setItemTextById(quint64 id, int column, const QString &text) {
                 if (m_rows[row].texts[column] == text)
                     return true;
                 m_rows[row].texts[column] = text;
+                if (column == PathColumn)
+                    m_pathKeysValid = false;
             }
             const QModelIndex cell = index(row, column);
             Q_EMIT dataChanged(cell, cell);

@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QMutex>
+#include <QSet>
 #include <QStringList>
 #include <QThread>
 #include <QWaitCondition>
@@ -148,6 +149,8 @@ private:
     mutable QMutex m_dataMutex; // guards m_rows and m_nextId for readers on other threads
     QList<Row> m_rows;
     quint64 m_nextId = 1;
+    QSet<QString> m_pathKeys;     // pathKey() of every row's path, while m_pathKeysValid
+    bool m_pathKeysValid = false; // rows were only added since the keys were read
 
     QMutex m_callMutex; // guards m_closing and the completion of cross-thread calls
     QWaitCondition m_callDone;

@@ -336,15 +336,15 @@ double ProgressMonitor::meanKnownSeconds() const {
 }
 
 // The work an item stands for, in seconds of media: its known length, what its run reads, or
-// the mean of the others.
-double ProgressMonitor::itemSeconds(int item, const Lane *running) const {
+// `mean`, the mean of the others.
+double ProgressMonitor::itemSeconds(int item, const Lane *running, double mean) const {
     if (item >= 0 && item < m_seconds.size() && m_seconds.at(item) > 0)
         return m_seconds.at(item);
     if (running) {
         if (const int s = toSeconds(running->totalDuration); s > 0)
             return s;
     }
-    return meanKnownSeconds();
+    return mean;
 }
 
 int ProgressMonitor::computeTimeLeft() const {
@@ -353,16 +353,17 @@ int ProgressMonitor::computeTimeLeft() const {
     double left = 0;
     double done = 0;
     double toolPace = 0; // seconds of media per second, as the tools report it
+    const double mean = meanKnownSeconds();
     for (int k = 0; k < m_states.size(); ++k) {
         if (m_states.at(k) == ItemState::Waiting)
-            left += itemSeconds(k, nullptr);
+            left += itemSeconds(k, nullptr, mean);
         else if (m_states.at(k) == ItemState::Ended)
-            done += itemSeconds(k, nullptr);
+            done += itemSeconds(k, nullptr, mean);
     }
     for (const Lane &l : std::as_const(m_lanes)) {
         if (!l.running)
             continue;
-        const double seconds = itemSeconds(l.item, &l);
+        const double seconds = itemSeconds(l.item, &l, mean);
         const double fraction = std::clamp(l.percent, 0, 100) / 100.0;
         left += seconds * (1 - fraction);
         done += seconds * fraction;

@@ -113,7 +113,7 @@ private:
     int runHundredths() const;
     /// The lane's item percentage from its step; m_mutex held.
     static void updatePercent(Lane &lane, int rawPercent);
-    double itemSeconds(int item, const Lane *lane) const;
+    double itemSeconds(int item, const Lane *lane, double mean) const;
     double meanKnownSeconds() const;
     int computeTimeLeft() const;
     /// Collects what changed for the signals; m_mutex held.

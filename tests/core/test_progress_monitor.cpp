@@ -7,6 +7,7 @@
 #include "tool/run_directory.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -208,35 +209,53 @@ void TestProgressMonitor::runProgressCountsNoUnendedItem() {
         ++stage;
         turn.notify_all();
     };
+    // The threads take turns, and the checks run while neither reports.
     std::thread a([&] {
         monitor.startItem(1, 3);
         advance(); // 1
-        await(2);
+        await(3);
         monitor.setTotalDuration(QStringLiteral("00:00:10"));
         monitor.reportProgress({status::Done, QStringLiteral("00:00:10")});
-        advance(); // 3
-        await(4);
+        advance(); // 4
+        await(6);
         monitor.endItem();
-        advance(); // 5
+        advance(); // 7
     });
     std::thread b([&] {
         await(1);
         monitor.startItem(2, 3);
         advance(); // 2
-        await(3);
+        await(4);
         monitor.setTotalDuration(QStringLiteral("00:00:10"));
         monitor.reportProgress({status::Running, QStringLiteral("00:00:04")});
-        advance(); // 4
+        advance(); // 5
+        await(8);
+        monitor.endItem();
+    });
+    // A failed check lets both threads run to their end before they are joined.
+    auto join = qScopeGuard([&] {
+        {
+            std::lock_guard lock(step);
+            stage = 100;
+            turn.notify_all();
+        }
+        a.join();
+        b.join();
     });
     await(2);
     QCOMPARE(run.last().at(0).toInt(), 0); // both started, nothing made
-    await(4);
-    QCOMPARE(run.last().at(0).toInt(), 140); // 100 % of a running item and 40 % of another
+    advance();                             // 3
     await(5);
+    QCOMPARE(run.last().at(0).toInt(), 140); // 100 % of a running item and 40 % of another
+    advance();                               // 6
+    await(7);
     QCOMPARE(run.last().at(0).toInt(), 140); // the same once the first has ended
     QCOMPARE(monitor.endedCount(), 1);
+    advance(); // 8
+    join.dismiss();
     a.join();
     b.join();
+    QCOMPARE(run.last().at(0).toInt(), 200);
     QCOMPARE(run.last().at(1).toInt(), 3);
 }
 

@@ -115,6 +115,7 @@ private Q_SLOTS:
     void captionsThroughAWholeRun();
     void stopCaptions();
     void besideWithNoFormatChecked();
+    void shutDownEndsTheRunningTool_data();
     void shutDownEndsTheRunningTool();
     void stopNowEndsTheToolAtOnce();
     void pauseSuspendsTheToolUntilResumed();
@@ -216,11 +217,20 @@ void TestConvertController::besideWithNoFormatChecked() {
 
 // Closing the window mid-run: shutDown() returns at once, with no tool left running and no
 // unfinished output left behind.
+void TestConvertController::shutDownEndsTheRunningTool_data() {
+    QTest::addColumn<bool>("paused");
+    QTest::newRow("running") << false;
+    QTest::newRow("paused") << true;
+}
+
+// The window's end stops the job and ends its tool, also a suspended one, and removes the
+// unfinished output.
 void TestConvertController::shutDownEndsTheRunningTool() {
+    QFETCH(bool, paused);
     RunDir run;
     const QString started = run.path() + "/started";
     QVERIFY(installScriptTool(
-        QStringLiteral("printf partial > \"$last\"; : > '%1'; exec sleep 600").arg(started)));
+        QStringLiteral("printf partial > \"$last\"; echo $$ > '%1'; exec sleep 600").arg(started)));
     Page page;
     const QString clip = run.path() + "/clip.mp4";
     QVERIFY(makeClip(clip));
@@ -229,7 +239,11 @@ void TestConvertController::shutDownEndsTheRunningTool() {
     page.radio(9)->setChecked(true);
     page.folder->setText(run.path() + "/out");
     QTest::mouseClick(page.button, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(started), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(readPidFile(started) > 0, 30000);
+    if (paused) {
+        page.job()->pause();
+        QTRY_COMPARE(processState(readPidFile(started)), 'T');
+    }
 
     QElapsedTimer timer;
     timer.start();
