@@ -127,6 +127,17 @@ MediaFacts readSection(const QString &text, bool input) {
                 const QRegularExpressionMatch sm = size.match(shown);
                 if (sm.hasMatch())
                     s.storedSize = QSize(sm.captured(1).toInt(), sm.captured(2).toInt());
+                static const QRegularExpression fps(
+                    QStringLiteral("(?:^|, )(\\d+(?:\\.\\d+)?)(k?) (fps|tbr)(?=,|$)"));
+                // The frame rate the tool names ("25 fps"); without one, its guess ("25 tbr").
+                for (QRegularExpressionMatchIterator it = fps.globalMatch(shown); it.hasNext();) {
+                    const QRegularExpressionMatch fm = it.next();
+                    if (s.frameRate > 0 && fm.captured(3) == QLatin1String("tbr"))
+                        break;
+                    s.frameRate = fm.captured(1).toDouble() * (fm.captured(2).isEmpty() ? 1 : 1000);
+                    if (fm.captured(3) == QLatin1String("fps"))
+                        break;
+                }
                 s.interlaced = shown.contains(QLatin1String("top first")) ||
                                shown.contains(QLatin1String("bottom first")) ||
                                shown.contains(QLatin1String("top coded first")) ||
@@ -251,6 +262,18 @@ MediaFacts readProbeJson(const QString &output) {
             QSize(o.value(QStringLiteral("width")).toInt(), o.value(QStringLiteral("height")).toInt());
         s.pixelFormat = o.value(QStringLiteral("pix_fmt")).toString();
         s.channels = o.value(QStringLiteral("channels")).toInt();
+        if (s.kind == StreamFacts::Kind::Video) {
+            // "30000/1001"; a stream without an average ("0/0") gives its base rate.
+            for (const char *field : {"avg_frame_rate", "r_frame_rate"}) {
+                const QStringList parts = o.value(QLatin1String(field)).toString().split(u'/');
+                const double den = parts.value(1, QStringLiteral("1")).toDouble();
+                const double rate = den > 0 ? parts.value(0).toDouble() / den : 0;
+                if (rate > 0) {
+                    s.frameRate = rate;
+                    break;
+                }
+            }
+        }
         s.attachedPicture =
             o.value(QStringLiteral("disposition")).toObject().value(QStringLiteral("attached_pic")).toInt() ==
             1;
