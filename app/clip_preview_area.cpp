@@ -3,6 +3,7 @@
 #include "app/clip_options_panel.h"
 #include "jobs/clip/clip_lines.h"
 #include "lists/video_list.h"
+#include "tool/language.h"
 #include "tool/stream_probe.h"
 
 #include <QCheckBox>
@@ -206,7 +207,7 @@ void ClipPreviewArea::onFinished(quint64 id, const ClipPreview &preview) {
         m_edited->setText(preview.cutAway ? tr("剪去的部分") : tr("无法预览"));
     if (!preview.original.isEmpty() || preview.problem.isEmpty())
         showPicture(m_source, preview.original, m_sourcePixmap);
-    setNote(preview.problem, !preview.problem.isEmpty());
+    setNote(displayReason(preview.problem), !preview.problem.isEmpty());
     Q_EMIT previewShown();
 }
 
@@ -283,7 +284,7 @@ void ClipPreviewArea::onTrialFinished(quint64 id, const ClipPreview &preview) {
     m_trialPending = 0;
     m_trial->setText(tr("试看 5 秒"));
     if (!preview.problem.isEmpty() || preview.edited.isEmpty()) {
-        setNote(preview.problem.isEmpty() ? tr("无法生成试看。") : preview.problem, true);
+        setNote(preview.problem.isEmpty() ? tr("无法生成试看。") : displayReason(preview.problem), true);
         return;
     }
     setNote(tr("试看已交给播放器打开。"), false);

@@ -39,7 +39,7 @@ VideoFacts VideoFacts::from(const MediaFacts &facts, qint64 bytes) {
     v.read = facts.isVideo();
     if (video) {
         v.shown = video->displaySize();
-        v.frameRate = video->frameRate;
+        v.frameRate = video->fps;
         v.videoCodec = video->codec;
     }
     for (const StreamFacts &s : facts.streams) {

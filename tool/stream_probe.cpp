@@ -132,9 +132,9 @@ MediaFacts readSection(const QString &text, bool input) {
                 // The frame rate the tool names ("25 fps"); without one, its guess ("25 tbr").
                 for (QRegularExpressionMatchIterator it = fps.globalMatch(shown); it.hasNext();) {
                     const QRegularExpressionMatch fm = it.next();
-                    if (s.frameRate > 0 && fm.captured(3) == QLatin1String("tbr"))
+                    if (s.fps > 0 && fm.captured(3) == QLatin1String("tbr"))
                         break;
-                    s.frameRate = fm.captured(1).toDouble() * (fm.captured(2).isEmpty() ? 1 : 1000);
+                    s.fps = fm.captured(1).toDouble() * (fm.captured(2).isEmpty() ? 1 : 1000);
                     if (fm.captured(3) == QLatin1String("fps"))
                         break;
                 }
@@ -269,7 +269,7 @@ MediaFacts readProbeJson(const QString &output) {
                 const double den = parts.value(1, QStringLiteral("1")).toDouble();
                 const double rate = den > 0 ? parts.value(0).toDouble() / den : 0;
                 if (rate > 0) {
-                    s.frameRate = rate;
+                    s.fps = rate;
                     break;
                 }
             }

@@ -29,7 +29,7 @@ struct StreamFacts {
     int rotation = 0;             ///< video: the display matrix's turn, 0, 90, 180 or 270
     bool attachedPicture = false; ///< a cover picture, not a moving video
     bool interlaced = false;
-    double frameRate = 0; ///< video: frames per second; 0 when unknown
+    double fps = 0; ///< video: frames per second (the average rate); 0 when not known
     int channels = 0;
 
     /// The picture as it is shown: the stored size with width and height swapped when the

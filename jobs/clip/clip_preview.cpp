@@ -31,16 +31,18 @@ QString tr(const char *text) {
 QString namedFilesProblem(const ClipOptions &o, const QString &program) {
     using namespace startChecks;
     if (o.watermark)
-        if (QString problem = imageFile(o.watermarkPath, tr("水印图片"), program); !problem.isEmpty())
+        if (QString problem = imageFile(o.watermarkPath, QStringLiteral("水印图片"), program);
+            !problem.isEmpty())
             return problem;
     if (o.topBottom) {
-        if (QString problem = imageFile(o.topImage, tr("顶端图片"), program); !problem.isEmpty())
+        if (QString problem = imageFile(o.topImage, QStringLiteral("顶端图片"), program); !problem.isEmpty())
             return problem;
-        if (QString problem = imageFile(o.bottomImage, tr("底端图片"), program); !problem.isEmpty())
+        if (QString problem = imageFile(o.bottomImage, QStringLiteral("底端图片"), program);
+            !problem.isEmpty())
             return problem;
     }
     if (o.mergeAudio)
-        if (QString problem = existingFile(o.audioPath, tr("音频文件")); !problem.isEmpty())
+        if (QString problem = existingFile(o.audioPath, QStringLiteral("音频文件")); !problem.isEmpty())
             return problem;
     return {};
 }
@@ -116,7 +118,8 @@ ClipPreview makeClipPreview(const ClipPreviewRequest &request, const QString &fo
     if (problem.isEmpty())
         problem = namedFilesProblem(o, program);
 
-    if (const QString missing = startChecks::existingFile(request.source, tr("视频")); !missing.isEmpty()) {
+    if (const QString missing = startChecks::existingFile(request.source, QStringLiteral("视频"));
+        !missing.isEmpty()) {
         preview.problem = missing;
         return preview;
     }
