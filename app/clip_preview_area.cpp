@@ -116,6 +116,8 @@ ClipPreviewArea::ClipPreviewArea(VideoList *clipList, ClipOptionsPanel *panel, Q
     connect(m_list, &QAbstractItemModel::modelReset, this, &ClipPreviewArea::followRow);
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ClipPreviewArea::followRow);
+    m_edited->setText(tr("添加视频后，这里显示剪辑后的画面"));
+    setNote(QString(), false);
     followRow();
 }
 

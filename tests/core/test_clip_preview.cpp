@@ -85,9 +85,15 @@ private:
 void TestClipPreview::initTestCase() {
     QVERIFY(makeClip(media(QStringLiteral("clip.mp4")), 3.0, QSize(640, 480), QStringLiteral("yuv420p"), true,
                      {QStringLiteral("-g"), QStringLiteral("10")}));
-    // A phone's portrait clip: stored 640x360, turned a quarter by its display matrix.
-    QVERIFY(makeClip(media(QStringLiteral("portrait.mp4")), 2.0, QSize(640, 360), QStringLiteral("yuv420p"),
-                     true, {QStringLiteral("-metadata:s:v:0"), QStringLiteral("rotate=90")}));
+    // A phone's portrait clip: stored 640x360, turned a quarter by its display matrix (which the
+    // mp4 muxer writes from the rotate tag of a copied stream).
+    QVERIFY(makeClip(media(QStringLiteral("stored.mp4")), 2.0, QSize(640, 360)));
+    int code = -1;
+    runFfmpeg({QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), media(QStringLiteral("stored.mp4")),
+               QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-metadata:s:v:0"),
+               QStringLiteral("rotate=90"), media(QStringLiteral("portrait.mp4"))},
+              &code);
+    QCOMPARE(code, 0);
     QVERIFY(makeImage(media(QStringLiteral("logo.png")), QStringLiteral("color=c=red:s=48x24")));
 }
 
@@ -140,6 +146,8 @@ void TestClipPreview::sameFrameAsTheRun() {
     const QString frame = run.path() + QStringLiteral("/frame.png");
     QVERIFY(frameAt(made + u'/' + title + QStringLiteral(".mp4"), output, frame));
     QCOMPARE(pictureSize(picture), pictureSize(frame));
+    if (source.endsWith(QLatin1String("portrait.mp4"))) // turned upright, then a quarter clockwise
+        QCOMPARE(pictureSize(picture), QStringLiteral("640x360"));
     const double similarity = ssim(picture, frame);
     QVERIFY2(similarity >= 0.98, qPrintable(QString::number(similarity)));
     // And it is that moment's frame: the one 0.4 s later is less like it.
