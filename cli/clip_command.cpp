@@ -10,7 +10,6 @@
 #include "jobs/clip/clip_lines.h"
 #include "jobs/clip/clip_settings.h"
 #include "jobs/clip/font_list.h"
-#include "jobs/frame/start_checks.h"
 #include "lists/video_list.h"
 #include "tool/media_probe.h"
 #include "tool/path_helpers.h"

@@ -3,7 +3,7 @@
 #include "cli/console.h"
 #include "cli/job_session.h"
 #include "jobs/convert/convert_job.h"
-#include "jobs/frame/start_checks.h"
+#include "jobs/convert/convert_checks.h"
 #include "lists/folder_scan.h"
 #include "lists/shard.h"
 #include "lists/video_list.h"
