@@ -7,7 +7,7 @@
 #include "cli/job_session.h"
 #include "jobs/clip/clip_checks.h"
 #include "jobs/clip/clip_job.h"
-#include "jobs/clip/clip_lines.h"
+#include "jobs/clip/clip_values.h"
 #include "jobs/clip/clip_settings.h"
 #include "jobs/clip/font_list.h"
 #include "lists/video_list.h"

@@ -1,6 +1,6 @@
 #include "jobs/clip/clip_checks.h"
 
-#include "jobs/clip/clip_lines.h"
+#include "jobs/clip/clip_values.h"
 #include "jobs/frame/start_checks.h"
 #include "tool/output_safety.h"
 #include "tool/path_helpers.h"
