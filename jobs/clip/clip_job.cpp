@@ -6,7 +6,6 @@
 #include "jobs/frame/finished_output.h"
 #include "lists/video_list.h"
 #include "tool/failure_reason.h"
-#include "tool/media_probe.h"
 #include "tool/path_helpers.h"
 #include "tool/run_directory.h"
 #include "tool/source_check.h"
@@ -138,7 +137,7 @@ QString ClipJob::failure(const Row &row, const QString &step) const {
 
 QString ClipJob::describe(const QString &path) {
     QString text;
-    run(m_program, ArgLine().opts(QStringLiteral("-hide_banner -i")).path(shortForm(path)), {}, &text);
+    run(m_program, descriptionLine(path), {}, &text);
     return text;
 }
 
@@ -247,7 +246,6 @@ void ClipJob::runItem(int index, int /*count*/) {
     }
     // A dry run reads the same description of the source without writing anything.
     const QString description = m_options.dryRun ? describe(row.source) : remuxOutput;
-    const MediaInfo info = readMediaInfo(description);
     const MediaFacts facts = readToolDescription(description);
     // A picture or a sound file has nothing the picture edits could work on.
     if (!facts.isVideo() && (!m_options.dryRun || facts.opened)) {
@@ -270,13 +268,12 @@ void ClipJob::runItem(int index, int /*count*/) {
     row.frame = remade ? QSize(shown.width() & ~1, shown.height() & ~1) : shown;
     row.h264 = video && (video->codec == QLatin1String("h264") || remade);
     row.hasVideo = true;
-    row.hasAudio = info.hasAudio;
+    row.hasAudio = facts.hasAudio();
     setStatus(id, kRemuxed);
 
     // The trim measures against the length the tool reads, to the hundredth; the list's whole
     // seconds serve only when the tool printed none.
-    const double measured = durationSeconds(description);
-    row.duration = measured > 0 ? measured : row.listedSeconds;
+    row.duration = facts.duration > 0 ? facts.duration : row.listedSeconds;
     double head = 0;
     double tail = 0;
     readDecimal(m_options.headSeconds.trimmed(), &head);

@@ -2,7 +2,6 @@
 
 #include "jobs/clip/clip_row.h"
 #include "jobs/clip/one_pass.h"
-#include "tool/media_probe.h"
 #include "tool/output_safety.h"
 #include "tool/path_helpers.h"
 #include "tool/progress_monitor.h"
@@ -16,7 +15,6 @@ void ClipJob::runOnePass(Row &row, const QString &target) {
     const ClipOptions &o = m_options;
     // The tool's description of the source tells its length, frame size and streams.
     const QString description = describe(row.source);
-    const MediaInfo info = readMediaInfo(description);
     // A sound file, a picture or a file the tool cannot read as media has nothing the picture
     // edits could work on: it fails as the chain fails it, before any run (a picture would
     // otherwise come out as a one-frame "video"). A file that cannot be opened for another
@@ -26,10 +24,9 @@ void ClipJob::runOnePass(Row &row, const QString &target) {
         failRow(row, mediaStatus::NotVideo, why);
         return;
     }
-    const double measured = durationSeconds(description);
-    row.duration = measured > 0 ? measured : row.listedSeconds;
+    row.duration = facts.duration > 0 ? facts.duration : row.listedSeconds;
     row.frame = facts.displaySize();
-    row.hasVideo = info.hasVideo || o.dryRun;
+    row.hasVideo = facts.hasVideo() || o.dryRun;
 
     double head = 0;
     double tail = 0;
@@ -43,7 +40,7 @@ void ClipJob::runOnePass(Row &row, const QString &target) {
     }
     pass.source = shortForm(row.source);
     pass.frame = facts.displaySize(); // as shown: a phone's rotation applied, as the filters see it
-    pass.hasAudio = info.hasAudio;
+    pass.hasAudio = facts.hasAudio();
     pass.duration = row.duration;
     pass.fontName = m_fontName;
     pass.audio = o.mergeAudio ? shortForm(o.audioPath) : QString();

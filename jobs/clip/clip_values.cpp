@@ -102,14 +102,6 @@ bool readInteger(const QString &text, long long *value) {
     return true;
 }
 
-double durationSeconds(const QString &output) {
-    static const QRegularExpression duration(QStringLiteral("Duration: (\\d+):(\\d\\d):(\\d\\d(\\.\\d+)?)"));
-    const QRegularExpressionMatch m = duration.match(output);
-    if (!m.hasMatch())
-        return 0;
-    return m.captured(1).toDouble() * 3600 + m.captured(2).toDouble() * 60 + m.captured(3).toDouble();
-}
-
 QString secondsText(double seconds) {
     return QString::number(std::round(seconds * 1000) / 1000, 'f', 3)
         .remove(QRegularExpression(QStringLiteral("\\.?0+$")));

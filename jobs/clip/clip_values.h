@@ -18,10 +18,6 @@ bool readDecimal(const QString &text, double *value = nullptr);
 /// A strict whole number ("1280", "-2").
 bool readInteger(const QString &text, long long *value = nullptr);
 
-/// The length the tool prints for the first input ("Duration: 00:01:02.50" gives 62.5);
-/// 0 when it printed none.
-double durationSeconds(const QString &output);
-
 /// Seconds as the lines write a time: whole milliseconds, no trailing zeros (3, 2.9, 115.04).
 QString secondsText(double seconds);
 

@@ -1,14 +1,16 @@
 #include "jobs/frame/start_checks.h"
 
 #include "tool/failure_reason.h"
-#include "tool/media_probe.h"
 #include "tool/output_safety.h"
 #include "tool/path_helpers.h"
+#include "tool/stream_probe.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace yz::startChecks {
 
@@ -104,7 +106,10 @@ QString imageFile(const QString &path, const QString &what, const QString &progr
         return problem;
     if (knownPicture(path) || !QFileInfo::exists(program))
         return {};
-    if (!readMediaInfo(probeOutput(path, program)).hasVideo)
+    // Any picture the tool finds will do, a cover picture too.
+    const MediaFacts facts = readToolDescription(probeOutput(path, program));
+    if (std::none_of(facts.streams.cbegin(), facts.streams.cend(),
+                     [](const StreamFacts &s) { return s.kind == StreamFacts::Kind::Video; }))
         return QStringLiteral("%1“%2”不是图片文件。").arg(what, path);
     return {};
 }
@@ -114,7 +119,7 @@ QString audioFile(const QString &path, const QString &what, const QString &progr
         return problem;
     if (!QFileInfo::exists(program))
         return {};
-    if (!readMediaInfo(probeOutput(path, program)).hasAudio)
+    if (!readToolDescription(probeOutput(path, program)).hasAudio())
         return QStringLiteral("%1“%2”里没有声音。").arg(what, path);
     return {};
 }

@@ -2,7 +2,6 @@
 
 #include "jobs/frame/finished_output.h"
 #include "tool/path_helpers.h"
-#include "tool/progress_monitor.h"
 #include "tool/run_directory.h"
 #include "tool/source_check.h"
 #include "tool/stream_probe.h"
@@ -11,6 +10,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <cmath>
 
 namespace yz {
 
@@ -61,7 +62,7 @@ bool MergeJob::start(const MergeOptions &options) {
 // One tool run describes every source: given them all as inputs, the tool describes each in
 // turn ("Input #k, ...") before it finds that no output was named. A source it cannot open
 // ends the descriptions of that run.
-QList<MediaInfo> MergeJob::describeSources(const QStringList &allSources) {
+QList<MediaFacts> MergeJob::describeSources(const QStringList &allSources) {
     static const QRegularExpression inputHeader(QStringLiteral("(?:^|\\n)Input #(\\d+), "));
     // A source that is no regular file is never opened (a pipe would block the run); its pairs
     // fail with the check's status.
@@ -73,7 +74,7 @@ QList<MediaInfo> MergeJob::describeSources(const QStringList &allSources) {
             places.append(k);
         }
     }
-    QList<MediaInfo> infos(allSources.size());
+    QList<MediaFacts> sourceFacts(allSources.size());
     qsizetype from = 0;
     while (from < sources.size() && !abortRequested()) {
         ArgLine line;
@@ -94,13 +95,8 @@ QList<MediaInfo> MergeJob::describeSources(const QStringList &allSources) {
         starts.append(output.size());
         for (qsizetype k = 0; k < described; ++k) {
             const QString description = output.mid(starts.at(k), starts.at(k + 1) - starts.at(k));
-            MediaInfo &info = infos[places.at(from + k)];
-            info = readMediaInfo(description);
-            // Every size decision works with the picture as it is shown (a phone's rotation
-            // applied) and as the encode makes it (even sides); a picture, a sound file or an
-            // unreadable file is no video.
-            const MediaFacts facts = readToolDescription(description);
-            info.frameSize = evenSize(facts.displaySize());
+            // A picture, a sound file or an unreadable file is no video.
+            const MediaFacts &facts = sourceFacts[places.at(from + k)] = readToolDescription(description);
             if (!facts.isVideo())
                 m_notVideos.insert(sources.at(from + k));
         }
@@ -108,7 +104,7 @@ QList<MediaInfo> MergeJob::describeSources(const QStringList &allSources) {
         // the next run starts with it and passes it by when it is not described again.
         from += described > 0 ? described : 1;
     }
-    return infos;
+    return sourceFacts;
 }
 
 int MergeJob::beginRun() {
@@ -145,14 +141,15 @@ int MergeJob::beginRun() {
 
     // What the sources hold decides the one piece format of the run: the first source's frame
     // rate, and a stereo 48 kHz track in every piece as soon as any source has sound.
-    const QList<MediaInfo> infos = describeSources(o.firstSources + o.secondSources);
-    m_firstInfo = infos.mid(0, o.firstSources.size());
-    m_secondInfo = infos.mid(o.firstSources.size());
+    const QList<MediaFacts> described = describeSources(o.firstSources + o.secondSources);
+    m_firstFacts = described.mid(0, o.firstSources.size());
+    m_secondFacts = described.mid(o.firstSources.size());
     m_withAudio = false;
-    for (const MediaInfo &info : m_firstInfo + m_secondInfo)
-        m_withAudio = m_withAudio || info.hasAudio;
+    for (const MediaFacts &facts : m_firstFacts + m_secondFacts)
+        m_withAudio = m_withAudio || facts.hasAudio();
     m_format = PieceFormat();
-    m_format.frameRate = frameRateText(m_firstInfo.isEmpty() ? 0 : m_firstInfo.first().fps);
+    const StreamFacts *firstVideo = m_firstFacts.isEmpty() ? nullptr : m_firstFacts.first().video();
+    m_format.frameRate = frameRateText(firstVideo ? firstVideo->fps : 0);
 
     if (!o.dryRun) {
         // Files left by a run that was cut off go first.
@@ -234,19 +231,19 @@ void MergeJob::reportNotStarted(int index) {
 }
 
 std::optional<QString> MergeJob::finishedOutput(const QString &wanted, int i, int j) {
-    // The joined length the parts promise; the tool prints each source's length to the
-    // second, so every part may be up to a second off.
+    // The joined length the parts promise, each source's length counted in whole seconds; so
+    // every part may be up to a second off.
     double expected = 0;
     int parts = 0;
-    const auto add = [&](const QList<MediaInfo> &infos, bool joined, int k) {
-        for (int m = joined ? 0 : k; m < (joined ? int(infos.size()) : k + 1); ++m) {
-            const QString &duration = infos.at(m).duration;
-            expected = duration.isEmpty() || expected < 0 ? -1 : expected + toSeconds(duration);
+    const auto add = [&](const QList<MediaFacts> &sources, bool joined, int k) {
+        for (int m = joined ? 0 : k; m < (joined ? int(sources.size()) : k + 1); ++m) {
+            const double duration = sources.at(m).duration;
+            expected = duration < 0 || expected < 0 ? -1 : expected + std::floor(duration);
             ++parts;
         }
     };
-    add(m_firstInfo, m_options.joinFirst, i);
-    add(m_secondInfo, m_options.joinSecond, j);
+    add(m_firstFacts, m_options.joinFirst, i);
+    add(m_secondFacts, m_options.joinSecond, j);
     const std::optional<double> promised = expected > 0 ? std::optional<double>(expected) : std::nullopt;
     return finishedTarget(wanted, m_taken, [&](const QString &path) {
         return outputReadsWhole(path, m_program, promised, parts);

@@ -5,7 +5,7 @@
 #include "jobs/frame/batch_job.h"
 #include "jobs/merge/merge_lines.h"
 #include "jobs/merge/merge_options.h"
-#include "tool/media_probe.h"
+#include "tool/media_facts.h"
 #include "tool/output_safety.h"
 
 #include <QHash>
@@ -75,9 +75,9 @@ private:
     /// The status of a failed step: a forced stop, a missing tool or source, or the step's text.
     QString failureStatus(const QString &stepFailure, const QString &source = QString()) const;
 
-    /// What the tool says of each source (an empty description for one it cannot open).
-    QList<MediaInfo> describeSources(const QStringList &sources);
-    Piece normalise(const QString &source, const MediaInfo &info, const QString &work, int n);
+    /// What the tool says of each source (empty facts for one it cannot open).
+    QList<MediaFacts> describeSources(const QStringList &sources);
+    Piece normalise(const QString &source, const MediaFacts &facts, const QString &work, int n);
     Piece scale(const QString &work, int n, QSize size);
     /// Scales the made piece `from` to `size` into the file `output`.
     Piece scaleInto(const Piece &from, QSize size, const QString &output);
@@ -142,8 +142,8 @@ private:
     QList<int> m_pairs;
     PieceFormat m_format;
     bool m_withAudio = false;
-    QList<MediaInfo> m_firstInfo;
-    QList<MediaInfo> m_secondInfo;
+    QList<MediaFacts> m_firstFacts;
+    QList<MediaFacts> m_secondFacts;
     /// The sources and the outputs planned so far; an output is never one of them.
     /// Sources described as no video (a picture, a sound file): they fail without an encode.
     QSet<QString> m_notVideos;

@@ -1,10 +1,10 @@
 #include "jobs/merge/merge_job.h"
 
 #include "jobs/frame/finished_output.h"
-#include "tool/media_probe.h"
 #include "tool/path_helpers.h"
 #include "tool/progress_monitor.h"
 #include "tool/source_check.h"
+#include "tool/stream_probe.h"
 
 namespace yz {
 

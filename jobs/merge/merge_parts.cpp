@@ -31,7 +31,7 @@ void MergeJob::buildFirstPart(int i) {
     const QStringList &sources = m_options.firstSources;
 
     if (!m_options.joinFirst) {
-        m_first = normalise(sources.at(i), m_firstInfo.at(i), m_firstWork, i + 1);
+        m_first = normalise(sources.at(i), m_firstFacts.at(i), m_firstWork, i + 1);
         return;
     }
 
@@ -41,7 +41,7 @@ void MergeJob::buildFirstPart(int i) {
     QStringList workFiles;
     QSize target;
     for (int m = 1; m <= sources.size(); ++m) {
-        const Piece piece = normalise(sources.at(m - 1), m_firstInfo.at(m - 1), m_firstWork, m);
+        const Piece piece = normalise(sources.at(m - 1), m_firstFacts.at(m - 1), m_firstWork, m);
         if (!piece.made) {
             m_first.failure = piece.failure;
             m_first.reason = piece.reason;
@@ -89,7 +89,7 @@ void MergeJob::useTargetSize(QSize size) {
 MergeJob::Piece MergeJob::normalisedSecond(int j) {
     Piece &piece = m_secondPieces[j];
     if (!piece.made && piece.failure.isEmpty())
-        piece = normalise(m_options.secondSources.at(j), m_secondInfo.at(j), m_secondWork, j + 1);
+        piece = normalise(m_options.secondSources.at(j), m_secondFacts.at(j), m_secondWork, j + 1);
     return piece;
 }
 
@@ -171,9 +171,9 @@ bool MergeJob::encodeSources(const Needed &needed, std::vector<Piece> &firstPiec
         const Encode &encode = encodes.at(e);
         if (encode.first)
             firstPieces[encode.k] =
-                normalise(o.firstSources.at(encode.k), m_firstInfo.at(encode.k), m_firstWork, encode.k + 1);
+                normalise(o.firstSources.at(encode.k), m_firstFacts.at(encode.k), m_firstWork, encode.k + 1);
         else
-            secondPieces[encode.k] = normalise(o.secondSources.at(encode.k), m_secondInfo.at(encode.k),
+            secondPieces[encode.k] = normalise(o.secondSources.at(encode.k), m_secondFacts.at(encode.k),
                                                m_secondWork, encode.k + 1);
     });
     return encoded == encodes.size();

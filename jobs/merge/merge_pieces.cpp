@@ -3,7 +3,7 @@
 #include "tool/failure_reason.h"
 #include "tool/path_helpers.h"
 #include "tool/source_check.h"
-#include "tool/stream_probe.h"
+#include "tool/tool_description.h"
 
 #include <QFileInfo>
 
@@ -45,11 +45,11 @@ QString MergeJob::failureStatus(const QString &stepFailure, const QString &sourc
     return stepFailure;
 }
 
-MergeJob::Piece MergeJob::normalise(const QString &source, const MediaInfo &info, const QString &work,
+MergeJob::Piece MergeJob::normalise(const QString &source, const MediaFacts &facts, const QString &work,
                                     int n) {
-    const PieceAudio audio = !m_withAudio    ? PieceAudio::None
-                             : info.hasAudio ? PieceAudio::Keep
-                                             : PieceAudio::Silent;
+    const PieceAudio audio = !m_withAudio       ? PieceAudio::None
+                             : facts.hasAudio() ? PieceAudio::Keep
+                                                : PieceAudio::Silent;
     Piece piece;
     piece.path = normalisedPath(work, n);
     if (const ItemProblem problem = sourceProblem(source); !problem.isEmpty()) {
@@ -71,9 +71,13 @@ MergeJob::Piece MergeJob::normalise(const QString &source, const MediaInfo &info
         return piece;
     }
     piece.made = true;
-    // The tool describes its input first: the source's frame size as shown, which the encode
-    // keeps (upright, even sides).
-    piece.size = m_options.dryRun ? info.frameSize : evenSize(readToolDescription(captured).displaySize());
+    // The tool describes its input first: the source's frame size as shown (a phone's rotation
+    // applied), which the encode keeps upright and with even sides. A dry run plans with the
+    // description made at the start; a source the tool could not describe has no size then.
+    if (!m_options.dryRun)
+        piece.size = evenSize(readToolDescription(captured).displaySize());
+    else if (facts.opened)
+        piece.size = evenSize(facts.displaySize());
     return piece;
 }
 
