@@ -2,7 +2,7 @@
 
 #include "jobs/clip/clip_lines.h"
 #include "jobs/clip/clip_options.h"
-#include "tool/stream_probe.h"
+#include "tool/media_facts.h"
 #include "tool/tool_runner.h"
 
 #include <QSize>
