@@ -184,8 +184,14 @@ private Q_SLOTS:
             QSignalSpy finished(&filler, &ListFiller::batchFinished);
             filler.addFolder(folder);
             QVERIFY(finished.wait(60000));
-            QTRY_VERIFY_WITH_TIMEOUT(filler.thumbnailsPending() == 0 && !list.itemThumbnail(2).isEmpty(),
-                                     60000);
+            // Two threads make the pictures: the last row's may come before the first's.
+            const auto allThumbnails = [&] {
+                for (int row = 0; row < list.itemCount(); ++row)
+                    if (list.itemThumbnail(row).isEmpty())
+                        return false;
+                return filler.thumbnailsPending() == 0;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(allThumbnails(), 60000);
         };
 
         VideoList first(ListKind::Merge1);
