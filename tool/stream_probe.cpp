@@ -77,6 +77,8 @@ MediaFacts readSection(const QString &text, bool input) {
         QStringLiteral("^\\s*Stream #\\d+:(\\d+)(?:\\[[^\\]]*\\])?(?:\\([^)]*\\))?: "
                        "(Video|Audio|Subtitle|Attachment|Data): ?(.*)$"));
     static const QRegularExpression size(QStringLiteral("(?:^|[\\s,])(\\d+)x(\\d+)(?=$|[\\s,\\[])"));
+    static const QRegularExpression aspect(QStringLiteral("SAR (\\d+):(\\d+) DAR"));
+    static const QRegularExpression rate(QStringLiteral("(?:^|, )(\\d+(?:\\.\\d+)?k?) tbr"));
     static const QRegularExpression rotation(QStringLiteral("rotation of (-?\\d+(?:\\.\\d+)?) degrees"));
     static const QRegularExpression duration(QStringLiteral("^\\s*Duration: ([^,]+)"));
     static const QRegularExpression chapter(QStringLiteral("^\\s*Chapter #\\d+:\\d+"));
@@ -127,6 +129,10 @@ MediaFacts readSection(const QString &text, bool input) {
                 const QRegularExpressionMatch sm = size.match(shown);
                 if (sm.hasMatch())
                     s.storedSize = QSize(sm.captured(1).toInt(), sm.captured(2).toInt());
+                if (const QRegularExpressionMatch am = aspect.match(shown); am.hasMatch())
+                    s.sampleAspect = QSize(am.captured(1).toInt(), am.captured(2).toInt());
+                if (const QRegularExpressionMatch rm = rate.match(shown); rm.hasMatch() && !rm.captured(1).endsWith(u'k'))
+                    s.frameRate = rm.captured(1);
                 s.interlaced = shown.contains(QLatin1String("top first")) ||
                                shown.contains(QLatin1String("bottom first")) ||
                                shown.contains(QLatin1String("top coded first")) ||
@@ -178,6 +184,29 @@ QSize StreamFacts::displaySize() const {
     return storedSize;
 }
 
+QSize StreamFacts::shownSize() const {
+    QSize size = storedSize;
+    if (sampleAspect.width() > 0 && sampleAspect.height() > 0 && sampleAspect.width() != sampleAspect.height())
+        size.setWidth(static_cast<int>(std::lround(double(size.width()) * sampleAspect.width() /
+                                                   sampleAspect.height())));
+    if (rotation == 90 || rotation == 270)
+        return size.transposed();
+    return size;
+}
+
+double StreamFacts::shownAspect() const {
+    const QSize size = shownSize();
+    return size.height() > 0 ? double(size.width()) / size.height() : 0;
+}
+
+double StreamFacts::framesPerSecond() const {
+    const qsizetype slash = frameRate.indexOf(u'/');
+    if (slash < 0)
+        return frameRate.toDouble();
+    const double den = frameRate.mid(slash + 1).toDouble();
+    return den > 0 ? frameRate.left(slash).toDouble() / den : 0;
+}
+
 const StreamFacts *MediaFacts::video() const {
     for (const StreamFacts &s : streams) {
         if (s.kind == StreamFacts::Kind::Video && !s.attachedPicture)
@@ -198,6 +227,11 @@ int MediaFacts::count(StreamFacts::Kind kind) const {
 QSize MediaFacts::displaySize() const {
     const StreamFacts *v = video();
     return v ? v->displaySize() : QSize(0, 0);
+}
+
+QSize MediaFacts::shownSize() const {
+    const StreamFacts *v = video();
+    return v ? v->shownSize() : QSize(0, 0);
 }
 
 QString notVideoReason(const MediaFacts &facts) {
@@ -250,6 +284,12 @@ MediaFacts readProbeJson(const QString &output) {
         s.storedSize =
             QSize(o.value(QStringLiteral("width")).toInt(), o.value(QStringLiteral("height")).toInt());
         s.pixelFormat = o.value(QStringLiteral("pix_fmt")).toString();
+        const QStringList sar = o.value(QStringLiteral("sample_aspect_ratio")).toString().split(u':');
+        if (sar.size() == 2)
+            s.sampleAspect = QSize(sar.at(0).toInt(), sar.at(1).toInt());
+        s.frameRate = o.value(QStringLiteral("r_frame_rate")).toString();
+        if (s.frameRate == QLatin1String("0/0"))
+            s.frameRate.clear();
         s.channels = o.value(QStringLiteral("channels")).toInt();
         s.attachedPicture =
             o.value(QStringLiteral("disposition")).toObject().value(QStringLiteral("attached_pic")).toInt() ==

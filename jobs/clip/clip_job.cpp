@@ -263,9 +263,17 @@ void ClipJob::runItem(int index, int /*count*/) {
         // An empty or cut-off file, or anything else the tool cannot read as a video.
         const MediaFacts read = readToolDescription(remuxOutput);
         const bool notVideo = read.unreadable || (read.opened && !read.isVideo());
-        fail(!notVideo || row.toolMissing || abortRequested() ? failure(row, kRemuxing)
-                                                              : mediaStatus::NotVideo,
-             row.stepReason);
+        const bool named = notVideo && !row.toolMissing && !abortRequested();
+        // Why it is no video (sound only, a picture, unreadable) says more than the tool's words.
+        const QString why = notVideoReason(read);
+        fail(named ? mediaStatus::NotVideo : failure(row, kRemuxing),
+             named && !why.isEmpty() ? why : row.stepReason);
+        return;
+    }
+    // A source cut off (a download stopped short, a file cut while it was read) is copied in
+    // part with success: every edit would work on what could be read.
+    if (!m_options.dryRun && inputReadInPart(remuxOutput, true)) {
+        fail(mediaStatus::NotVideo, failureReasons::InputCut);
         return;
     }
     // A dry run reads the same description of the source without writing anything.
@@ -274,7 +282,7 @@ void ClipJob::runItem(int index, int /*count*/) {
     const MediaFacts facts = readToolDescription(description);
     // A picture or a sound file has nothing the picture edits could work on.
     if (!facts.isVideo() && (!m_options.dryRun || facts.opened)) {
-        fail(mediaStatus::NotVideo);
+        fail(mediaStatus::NotVideo, notVideoReason(facts));
         return;
     }
     // The work file cannot keep a rotation: the picture is made upright instead. A picture with
@@ -476,6 +484,12 @@ void ClipJob::runOnePass(Row &row, const QString &target) {
         removeFile(partial);
         output.clear();
         result = run(m_program, onePassLine(o, pass, shortForm(partial)), progress, &output);
+    }
+    // A source cut off reads in part with success; without a trim the run reads it whole.
+    if (result.succeeded() && inputReadInPart(output, !pass.trim.runs)) {
+        removeFile(partial);
+        failRow(row, mediaStatus::NotVideo, failureReasons::InputCut);
+        return;
     }
     if (!putInPlace(row, result, output, partial, row.hasVideo, target)) {
         failRow(row, failure(row, working), row.stepReason);

@@ -115,9 +115,9 @@ QList<MediaInfo> MergeJob::describeSources(const QStringList &allSources) {
             // applied) and as the encode makes it (even sides); a picture, a sound file or an
             // unreadable file is no video.
             const MediaFacts facts = readToolDescription(description);
-            info.frameSize = evenSize(facts.displaySize());
+            info.frameSize = evenSize(facts.shownSize());
             if (!facts.isVideo())
-                m_notVideos.insert(sources.at(from + k));
+                m_notVideos.insert(sources.at(from + k), notVideoReason(facts));
         }
         // The source after the described ones could not be opened, or its description was cut;
         // the next run starts with it and passes it by when it is not described again.
@@ -438,6 +438,7 @@ MergeJob::Piece MergeJob::normalise(const QString &source, const MediaInfo &info
     }
     if (m_notVideos.contains(source)) {
         piece.failure = failureStatus(mediaStatus::NotVideo, source);
+        piece.reason = m_notVideos.value(source);
         return piece;
     }
     QString captured;
@@ -447,13 +448,21 @@ MergeJob::Piece MergeJob::normalise(const QString &source, const MediaInfo &info
         const MediaFacts read = readToolDescription(captured);
         const bool notVideo = read.unreadable || (read.opened && !read.isVideo());
         piece.failure = failureStatus(notVideo ? mediaStatus::NotVideo : mergeStatus::EncodeFailed, source);
-        piece.reason = t_stepReason;
+        piece.reason = notVideo && !notVideoReason(read).isEmpty() ? notVideoReason(read) : t_stepReason;
+        return piece;
+    }
+    // A source cut off (a download stopped short) is read in part with success: the piece
+    // would be as short as what could be read.
+    if (!m_options.dryRun && inputReadInPart(captured, true)) {
+        removeFile(piece.path);
+        piece.failure = failureStatus(mediaStatus::NotVideo, source);
+        piece.reason = failureReasons::InputCut;
         return piece;
     }
     piece.made = true;
     // The tool describes its input first: the source's frame size as shown, which the encode
     // keeps (upright, even sides).
-    piece.size = m_options.dryRun ? info.frameSize : evenSize(readToolDescription(captured).displaySize());
+    piece.size = m_options.dryRun ? info.frameSize : evenSize(readToolDescription(captured).shownSize());
     return piece;
 }
 

@@ -126,7 +126,7 @@ private:
     QList<MediaInfo> m_secondInfo;
     /// The sources and the outputs planned so far; an output is never one of them.
     /// Sources described as no video (a picture, a sound file): they fail without an encode.
-    QSet<QString> m_notVideos;
+    QHash<QString, QString> m_notVideos; // source -> why it is no video
     PathSet m_taken;
     std::atomic_bool m_toolMissing{false};
 

@@ -232,7 +232,7 @@ void TestCliClip::dryRunPrintsEveryLine() {
     const QString work = run.path() + QStringLiteral("/v_tempx/");
     const QString tool = QDir::toNativeSeparators(toolPath());
     const QString q = QStringLiteral("\"");
-    QCOMPARE(lines.at(0), tool + " -i " + q + m_clip + q + " -vcodec copy -y " + q + work + "1.mkv" + q);
+    QCOMPARE(lines.at(0), tool + " -fflags +genpts -i " + q + m_clip + q + " -vcodec copy -y " + q + work + "1.mkv" + q);
     QCOMPARE(lines.at(1),
              tool + " -i " + q + work + "1.mkv" + q + " -vf hflip -y " + q + work + "1a.mkv" + q);
     QVERIFY(lines.at(2).endsWith(" -af volume=-10dB -y " + q + work + "audio.wav" + q));
@@ -280,6 +280,11 @@ void TestCliClip::usageErrors_data() {
                                 << "six hexadecimal digits";
     QTest::newRow("unknown font") << QStringList{"--subtitle", "x", "--font", "NoSuchFontAnywhere"}
                                   << "no font file or font name";
+    QTest::newRow("font without the subtitle's characters")
+        << QStringList{"--subtitle", "Hi 频道", "--font", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}
+        << "缺少这些字符：频 道";
+    QTest::newRow("font file that is no font") << QStringList{"--subtitle", "x", "--font", "/etc/hostname"}
+                                               << "不是字体文件";
     QTest::newRow("delogo pieces") << QStringList{"--delogo", "1,2,3"} << "--delogo needs X,Y,W,H";
     QTest::newRow("unknown option") << QStringList{"--sparkle"} << "unknown option";
     QTest::newRow("format") << QStringList{"--format", "avi"} << "unknown format";

@@ -152,11 +152,13 @@ void TestStreamProbe::plan_data() {
     QTest::addColumn<QString>("failure");
 
     const QString in = QStringLiteral(" -threads 0 -i \"in.mp4\" ");
+    // Copies into Matroska make up the timestamps a source lacks.
+    const QString inMkv = QStringLiteral(" -threads 0 -fflags +genpts -i \"in.mp4\" ");
     const QString out = QStringLiteral(" -y \"out.x\"");
     const MediaFacts ordinary = media({stream(K::Video, 0, "h264"), stream(K::Audio, 1, "aac")});
     QTest::newRow("ordinary: the classic line")
         << ordinary << "mkv"
-        << " -threads 0 -i \"in.mp4\" -c copy -y -bsf:a aac_adtstoasc \"out.x\""
+        << " -threads 0 -fflags +genpts -i \"in.mp4\" -c copy -y -bsf:a aac_adtstoasc \"out.x\""
         << "";
     QTest::newRow("ordinary into TS: the classic line") << ordinary << "ts"
                                                         << " -i \"in.mp4\" -vcodec copy -y \"out.x\""
@@ -173,7 +175,7 @@ void TestStreamProbe::plan_data() {
                stream(K::Subtitle, 3, "subrip"), stream(K::Attachment, 4, "ttf")});
     QTest::newRow("many tracks into MKV: all copied")
         << tracks << "mkv"
-        << in +
+        << inMkv +
                "-map 0:0 -map 0:1 -map 0:2 -map 0:3 -map 0:4 -c:0 copy -c:1 copy -c:2 copy -c:3 copy -c:4 "
                "copy" +
                out
@@ -193,11 +195,16 @@ void TestStreamProbe::plan_data() {
         << " -threads 0 -i \"in.mp4\" -c copy -y -bsf:a aac_adtstoasc \"out.x\""
         << "";
     QTest::newRow("rotated into MKV: encoded upright")
-        << rotated << "mkv" << in + "-map 0:0 -map 0:1 " + encode + " -c:1 copy" + out << "";
+        << rotated << "mkv" << inMkv + "-map 0:0 -map 0:1 " + encode + " -c:1 copy" + out << "";
 
     const MediaFacts web = media({stream(K::Video, 0, "vp9"), stream(K::Audio, 1, "opus")});
     QTest::newRow("VP9 + Opus into FLV: both encoded")
-        << web << "flv" << in + "-map 0:0 -map 0:1 " + encode + " -c:1 aac" + out << "";
+        << web << "flv"
+        << in +
+               "-map 0:0 -map 0:1 -c:0 libx264 -pix_fmt:0 yuv420p -bf:0 0 -filter:0 "
+               "scale=trunc(iw/2)*2:trunc(ih/2)*2,setsar=1 -c:1 aac" +
+               out
+        << "";
     MediaFacts camera = media({stream(K::Video, 0, "mjpeg"), stream(K::Audio, 1, "pcm_s16le")});
     QTest::newRow("MJPEG + PCM into MOV: copied")
         << camera << "mov" << in + "-map 0:0 -map 0:1 -c:0 copy -c:1 copy" + out << "";
