@@ -208,7 +208,8 @@ QString failureReason(const QString &output) {
 }
 
 bool inputReadInPart(const QString &output, bool wholeLength) {
-    if (output.contains(QLatin1String("partial file")) || output.contains(QLatin1String("File ended prematurely")))
+    if (output.contains(QLatin1String("partial file")) ||
+        output.contains(QLatin1String("File ended prematurely")))
         return true;
     if (!wholeLength || output.contains(QLatin1String("Estimating duration from bitrate")))
         return false;

@@ -131,7 +131,8 @@ MediaFacts readSection(const QString &text, bool input) {
                     s.storedSize = QSize(sm.captured(1).toInt(), sm.captured(2).toInt());
                 if (const QRegularExpressionMatch am = aspect.match(shown); am.hasMatch())
                     s.sampleAspect = QSize(am.captured(1).toInt(), am.captured(2).toInt());
-                if (const QRegularExpressionMatch rm = rate.match(shown); rm.hasMatch() && !rm.captured(1).endsWith(u'k'))
+                if (const QRegularExpressionMatch rm = rate.match(shown);
+                    rm.hasMatch() && !rm.captured(1).endsWith(u'k'))
                     s.frameRate = rm.captured(1);
                 s.interlaced = shown.contains(QLatin1String("top first")) ||
                                shown.contains(QLatin1String("bottom first")) ||
@@ -186,9 +187,10 @@ QSize StreamFacts::displaySize() const {
 
 QSize StreamFacts::shownSize() const {
     QSize size = storedSize;
-    if (sampleAspect.width() > 0 && sampleAspect.height() > 0 && sampleAspect.width() != sampleAspect.height())
-        size.setWidth(static_cast<int>(std::lround(double(size.width()) * sampleAspect.width() /
-                                                   sampleAspect.height())));
+    if (sampleAspect.width() > 0 && sampleAspect.height() > 0 &&
+        sampleAspect.width() != sampleAspect.height())
+        size.setWidth(static_cast<int>(
+            std::lround(double(size.width()) * sampleAspect.width() / sampleAspect.height())));
     if (rotation == 90 || rotation == 270)
         return size.transposed();
     return size;

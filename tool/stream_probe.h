@@ -30,8 +30,8 @@ struct StreamFacts {
     bool attachedPicture = false; ///< a cover picture, not a moving video
     bool interlaced = false;
     int channels = 0;
-    QSize sampleAspect;   ///< video: the pixels' shape, e.g. 64:45 for a 16:9 PAL DVD; 0:0 when unknown
-    QString frameRate;    ///< video: the stream's base frame rate as the tool gives it ("25/1", "25")
+    QSize sampleAspect; ///< video: the pixels' shape, e.g. 64:45 for a 16:9 PAL DVD; 0:0 when unknown
+    QString frameRate;  ///< video: the stream's base frame rate as the tool gives it ("25/1", "25")
 
     /// The picture as it is shown: the stored size with width and height swapped when the
     /// display matrix turns it by a quarter.

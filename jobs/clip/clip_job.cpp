@@ -485,8 +485,9 @@ void ClipJob::runOnePass(Row &row, const QString &target) {
         output.clear();
         result = run(m_program, onePassLine(o, pass, shortForm(partial)), progress, &output);
     }
-    // A source cut off reads in part with success; without a trim the run reads it whole.
-    if (result.succeeded() && inputReadInPart(output, !pass.trim.runs)) {
+    // A source cut off reads in part with success, as the tool says (the run may end before a
+    // longer track of the source it does not take, so its length tells nothing).
+    if (result.succeeded() && inputReadInPart(output, false)) {
         removeFile(partial);
         failRow(row, mediaStatus::NotVideo, failureReasons::InputCut);
         return;

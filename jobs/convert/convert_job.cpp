@@ -129,9 +129,9 @@ void ConvertJob::runItem(int index, int /*count*/) {
     const bool wmvCopy = convertLineKind(source, options.format) == ConvertLineKind::StreamCopy &&
                          options.format.compare(QStringLiteral("wmv"), Qt::CaseInsensitive) == 0;
     // A cover kept as an attachment is first copied out beside the target, under a hidden name.
-    const auto coverFile = [&target](int index, const QString &extension) {
-        return temporaryOutput(parentFolder(target) + fileTitle(target) + QStringLiteral("-cover%1").arg(index) +
-                               extension);
+    const auto coverFile = [&target](int index, const QString &extension) -> QString {
+        return temporaryOutput(parentFolder(target) + fileTitle(target) +
+                               QStringLiteral("-cover%1").arg(index) + extension);
     };
     if (options.dryRun) {
         // The very line a run would take: planned from the source's streams.
@@ -139,10 +139,10 @@ void ConvertJob::runItem(int index, int /*count*/) {
         if (facts.hasVideo() && !containerRules(options.format).editLists &&
             facts.formatName.startsWith(QLatin1String("mov,mp4")))
             facts.hiddenStart = startHidden(source, program);
-        ConvertPlan plan =
-            planConversion(facts, source, options.format, target, [&](int index, const QString &extension) {
-                return parentFolder(target) + QStringLiteral(".%1-cover%2").arg(fileTitle(target)).arg(index) +
-                       extension;
+        ConvertPlan plan = planConversion(
+            facts, source, options.format, target, [&](int index, const QString &extension) -> QString {
+                return parentFolder(target) +
+                       QStringLiteral(".%1-cover%2").arg(fileTitle(target)).arg(index) + extension;
             });
         // A run tries the classic line first (WMV's stream copy aside): that is its line.
         if (!plan.failure.isEmpty() && !wmvCopy) {
@@ -247,7 +247,8 @@ void ConvertJob::runItem(int index, int /*count*/) {
         for (const ConvertPlan::CoverFile &cover : std::as_const(plan.coverFiles)) {
             coverFiles.append(cover.file);
             QString out;
-            const ToolResult copied = run(program, coverExtractLine(source, cover.index, cover.file), {}, &out);
+            const ToolResult copied =
+                run(program, coverExtractLine(source, cover.index, cover.file), {}, &out);
             if (!copied.succeeded() || !outputWritten(cover.file)) {
                 plan = planConversion(facts, source, options.format, partial);
                 break;
@@ -329,8 +330,9 @@ bool ConvertJob::startHidden(const QString &path, const QString &program) {
     QString output;
     run(prober,
         ArgLine()
-            .opts(QStringLiteral("-v error -select_streams v:0 -read_intervals %+#1 -show_entries packet=flags -of "
-                                 "csv=p=0"))
+            .opts(QStringLiteral(
+                "-v error -select_streams v:0 -read_intervals %+#1 -show_entries packet=flags -of "
+                "csv=p=0"))
             .path(shortForm(path)),
         {}, &output);
     return output.trimmed().contains(u'D');

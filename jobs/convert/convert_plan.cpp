@@ -81,9 +81,10 @@ QString videoFilters(const MediaFacts &facts, const StreamFacts &s) {
     if (s.interlaced)
         chain += QStringLiteral("yadif,");
     const bool shaped = s.sampleAspect.width() > 0 && s.sampleAspect.height() > 0;
-    return chain + QStringLiteral("scale=trunc(iw/2)*2:trunc(ih/2)*2,setsar=%1")
-                       .arg(shaped ? QStringLiteral("%1/%2").arg(s.sampleAspect.width()).arg(s.sampleAspect.height())
-                                   : QStringLiteral("1"));
+    return chain +
+           QStringLiteral("scale=trunc(iw/2)*2:trunc(ih/2)*2,setsar=%1")
+               .arg(shaped ? QStringLiteral("%1/%2").arg(s.sampleAspect.width()).arg(s.sampleAspect.height())
+                           : QStringLiteral("1"));
 }
 
 bool sameShape(const StreamFacts &a, const StreamFacts &b) {
@@ -190,6 +191,7 @@ ContainerRules containerRules(const QString &format) {
                    QStringLiteral("msmpeg4v3"), QStringLiteral("mpeg4")};
         r.audio = {QStringLiteral("aac"), QStringLiteral("mp3"), QStringLiteral("wmav1"),
                    QStringLiteral("wmav2"), QStringLiteral("ac3")};
+        r.manyVideo = true;
         r.bFrames = false;
     } else if (isAudioOnlyFormat(f)) {
         r.audio = {QStringLiteral("mp3")};
@@ -252,7 +254,8 @@ bool classicTakesAll(const MediaFacts &facts, const QString &source, const QStri
 }
 
 ConvertPlan planConversion(const MediaFacts &facts, const QString &source, const QString &format,
-                           const QString &output, const std::function<QString(int index, const QString &extension)> &coverFile) {
+                           const QString &output,
+                           const std::function<QString(int index, const QString &extension)> &coverFile) {
     ConvertPlan plan;
     const ContainerRules rules = containerRules(format);
     if (!facts.opened) {
@@ -298,10 +301,10 @@ ConvertPlan planConversion(const MediaFacts &facts, const QString &source, const
         switch (s.kind) {
         case Kind::Video: {
             if (s.attachedPicture) {
-                const QString file = rules.cover == ContainerRules::Cover::Attachment && coverKept(rules, s) &&
-                                             coverFile
-                                         ? coverFile(s.index, coverExtension(s))
-                                         : QString();
+                const QString file =
+                    rules.cover == ContainerRules::Cover::Attachment && coverKept(rules, s) && coverFile
+                        ? coverFile(s.index, coverExtension(s))
+                        : QString();
                 if (rules.cover == ContainerRules::Cover::Stream && coverKept(rules, s)) {
                     line.opts(map);
                     codecs << QStringLiteral("-c:%1 copy -disposition:%1 attached_pic").arg(k);

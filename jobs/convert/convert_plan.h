@@ -87,9 +87,9 @@ bool classicTakesAll(const MediaFacts &facts, const QString &source, const QStri
 /// The plan for converting a source with these facts into format, written to output.
 /// `coverFile` names the file each cover picture is to be copied into where the container
 /// keeps covers as attachments (index: the cover's stream); a cover without one is left out.
-ConvertPlan planConversion(const MediaFacts &facts, const QString &source, const QString &format,
-                           const QString &output,
-                           const std::function<QString(int index, const QString &extension)> &coverFile = nullptr);
+ConvertPlan
+planConversion(const MediaFacts &facts, const QString &source, const QString &format, const QString &output,
+               const std::function<QString(int index, const QString &extension)> &coverFile = nullptr);
 
 /// Whether an output with `written` facts stands in for a source with `source` facts in
 /// format: every stream the container can hold is there (every video track, cover and sound

@@ -30,13 +30,14 @@ std::optional<double> lastPacketEnd(const QString &path, const QString &program,
     // cut off before that point the seek lands earlier (or nowhere), and so does the last one.
     const QString from = QString::number(std::max(0.0, statedSeconds - 2), 'f', 3);
     QString output;
-    runToolJoined(prober,
-                  ArgLine()
-                      .opts(QStringLiteral("-v error -read_intervals"))
-                      .arg(from + QStringLiteral("%+#1000"))
-                      .opts(QStringLiteral("-show_entries packet=pts_time,dts_time,duration_time -of csv=p=0"))
-                      .path(shortForm(path)),
-                  {}, &output);
+    runToolJoined(
+        prober,
+        ArgLine()
+            .opts(QStringLiteral("-v error -read_intervals"))
+            .arg(from + QStringLiteral("%+#1000"))
+            .opts(QStringLiteral("-show_entries packet=pts_time,dts_time,duration_time -of csv=p=0"))
+            .path(shortForm(path)),
+        {}, &output);
     std::optional<double> end;
     for (const QString &line : output.split(u'\n', Qt::SkipEmptyParts)) {
         const QStringList fields = line.trimmed().split(u',');

@@ -452,8 +452,9 @@ MergeJob::Piece MergeJob::normalise(const QString &source, const MediaInfo &info
         return piece;
     }
     // A source cut off (a download stopped short) is read in part with success: the piece
-    // would be as short as what could be read.
-    if (!m_options.dryRun && inputReadInPart(captured, true)) {
+    // would be as short as what could be read. Only the tool's words tell here: a piece keeps
+    // one sound track, or none, and may end before a longer track of the source.
+    if (!m_options.dryRun && inputReadInPart(captured, false)) {
         removeFile(piece.path);
         piece.failure = failureStatus(mediaStatus::NotVideo, source);
         piece.reason = failureReasons::InputCut;

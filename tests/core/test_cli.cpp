@@ -166,8 +166,8 @@ void TestCli::dryRun() {
     const QString tool = yz::toolPath();
     QCOMPARE(r.lines(),
              (QStringList{tool + " -fflags +genpts -i \"" + ts + "\" -vcodec copy -y \"" + out + "/a.mkv\"",
-                          tool + " -threads 0 -fflags +genpts -i \"" + odd + "\" -c copy -y -bsf:a aac_adtstoasc \"" + out +
-                              "/say \"hi\".mkv\""}));
+                          tool + " -threads 0 -fflags +genpts -i \"" + odd +
+                              "\" -c copy -y -bsf:a aac_adtstoasc \"" + out + "/say \"hi\".mkv\""}));
     QVERIFY(!QFileInfo::exists(out));
     QVERIFY(QFile::exists(ts) && QFile::exists(odd));
 }

@@ -130,10 +130,11 @@ void TestConvertJob::lines_data() {
         << "/v/clip.ts" << false << "/out"
         << "mp3"
         << " -i \"/v/clip.ts\" -vcodec copy -y \"/out/clip.mp3\"";
-    QTest::newRow("blanks and a quote") << "/my videos/a \"b\" c.mov" << false << "/o u t"
-                                        << "mkv"
-                                        << " -threads 0 -fflags +genpts -i \"/my videos/a \"b\" c.mov\" -c copy -y -bsf:a "
-                                           "aac_adtstoasc \"/o u t/a \"b\" c.mkv\"";
+    QTest::newRow("blanks and a quote")
+        << "/my videos/a \"b\" c.mov" << false << "/o u t"
+        << "mkv"
+        << " -threads 0 -fflags +genpts -i \"/my videos/a \"b\" c.mov\" -c copy -y -bsf:a "
+           "aac_adtstoasc \"/o u t/a \"b\" c.mkv\"";
 }
 
 void TestConvertJob::lines() {

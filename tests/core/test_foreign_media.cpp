@@ -36,8 +36,8 @@ int runProgram(const QString &program, const QStringList &args, QString *output 
 
 bool ffmpeg(const QStringList &args) {
     int code = -1;
-    runFfmpeg(QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                          QStringLiteral("-y")} +
+    runFfmpeg(QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                          QStringLiteral("error"), QStringLiteral("-y")} +
                   args,
               &code);
     return code == 0;
@@ -49,8 +49,9 @@ QString ffprobePath() {
 
 // ffprobe's streams and format of a file; with `countFrames` every stream's decoded frames.
 QJsonObject probe(const QString &path, bool countFrames = false) {
-    QStringList args{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_format"),
-                     QStringLiteral("-show_streams"), QStringLiteral("-of"), QStringLiteral("json")};
+    QStringList args{QStringLiteral("-v"),           QStringLiteral("error"),
+                     QStringLiteral("-show_format"), QStringLiteral("-show_streams"),
+                     QStringLiteral("-of"),          QStringLiteral("json")};
     if (countFrames)
         args << QStringLiteral("-count_frames");
     QString out;
@@ -69,8 +70,10 @@ QList<QJsonObject> streamsOf(const QJsonObject &probed, const QString &type) {
 }
 
 bool isCover(const QJsonObject &stream) {
-    return stream.value(QStringLiteral("disposition")).toObject().value(QStringLiteral("attached_pic")).toInt() ==
-           1;
+    return stream.value(QStringLiteral("disposition"))
+               .toObject()
+               .value(QStringLiteral("attached_pic"))
+               .toInt() == 1;
 }
 
 // The moving video streams (covers left out).
@@ -150,26 +153,28 @@ void TestForeignMedia::initTestCase() {
     const QString tone = QStringLiteral("sine=frequency=440:sample_rate=48000:duration=3");
     // XviD's way: MPEG-4 part 2 with B-frames in an AVI, which stores no presentation times.
     QVERIFY(ffmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=3", "-f", "lavfi", "-i", tone,
-                    "-c:v", "mpeg4", "-vtag", "XVID", "-bf", "2", "-q:v", "5", "-c:a", "ac3", media("xvid.avi")}));
+                    "-c:v", "mpeg4", "-vtag", "XVID", "-bf", "2", "-q:v", "5", "-c:a", "ac3",
+                    media("xvid.avi")}));
     // A 16:9 PAL DVD VOB of a still picture: several small frames share a packet, and only the
     // first of them has a time.
     QVERIFY(ffmpeg({"-f", "lavfi", "-i", "color=c=blue:size=720x576:rate=25:duration=2", "-f", "lavfi", "-i",
                     tone, "-t", "2", "-target", "pal-dvd", "-aspect", "16:9", media("dvd.vob")}));
-    // A PAL DV camcorder file (4:3, pixels of 16:15) in an AVI.
+    // A PAL DV camcorder recording (4:3, pixels of 16:15), as a capture tool puts it in an AVI.
     QVERIFY(ffmpeg({"-f", "lavfi", "-i", "testsrc=size=720x576:rate=25:duration=2", "-f", "lavfi", "-i", tone,
-                    "-t", "2", "-target", "pal-dv", "-f", "avi", media("camera.avi")}));
+                    "-t", "2", "-target", "pal-dv", media("camera.dv")}));
+    QVERIFY(ffmpeg({"-i", media("camera.dv"), "-c", "copy", media("camera.avi")}));
     // A GStreamer MKV: timestamps on every packet.
     QVERIFY(runProgram(QStringLiteral("gst-launch-1.0"),
-                       {"-q", "videotestsrc", "num-buffers=50", "!", "video/x-raw,width=320,height=240,framerate=25/1",
-                        "!", "x264enc", "!", "h264parse", "!", "matroskamux", "!", "filesink",
-                        "location=" + media("gst.mkv")}) == 0);
+                       {"-q", "videotestsrc", "num-buffers=50", "!",
+                        "video/x-raw,width=320,height=240,framerate=25/1", "!", "x264enc", "!", "h264parse",
+                        "!", "matroskamux", "!", "filesink", "location=" + media("gst.mkv")}) == 0);
     // Sound only, as music tools write it.
     QVERIFY(ffmpeg({"-f", "lavfi", "-i", tone, "-c:a", "aac", media("song.m4a")}));
     // A video with a cover picture marked as such.
     QVERIFY(makeClip(media("plain.mp4"), 2.0));
     QVERIFY(ffmpeg({"-f", "lavfi", "-i", "testsrc=size=64x64", "-frames:v", "1", media("cover.png")}));
-    QVERIFY(ffmpeg({"-i", media("plain.mp4"), "-i", media("cover.png"), "-map", "0", "-map", "1", "-c", "copy",
-                    "-disposition:v:1", "attached_pic", media("covered.mp4")}));
+    QVERIFY(ffmpeg({"-i", media("plain.mp4"), "-i", media("cover.png"), "-map", "0", "-map", "1", "-c",
+                    "copy", "-disposition:v:1", "attached_pic", media("covered.mp4")}));
     // An MP4 cut by a stream copy between key frames: its edit list hides the frames before
     // the cut, 35 of them.
     QVERIFY(makeClip(media("long.mp4"), 6.0, QSize(160, 120), QStringLiteral("yuv420p"), true,
@@ -190,8 +195,10 @@ void TestForeignMedia::copiesIntoMatroska_data() {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QStringList>("job");
     for (const char *name : {"xvid.avi", "dvd.vob", "gst.mkv"}) {
-        QTest::addRow("convert %s", name) << QString::fromUtf8(name) << QStringList{"convert", "--format", "mkv"};
-        QTest::addRow("clip %s", name) << QString::fromUtf8(name) << QStringList{"clip", "--format", "mkv", "--grey"};
+        QTest::addRow("convert %s", name)
+            << QString::fromUtf8(name) << QStringList{"convert", "--format", "mkv"};
+        QTest::addRow("clip %s", name)
+            << QString::fromUtf8(name) << QStringList{"clip", "--format", "mkv", "--grey"};
     }
 }
 
@@ -276,11 +283,12 @@ void TestForeignMedia::shapeKept() {
     QVERIFY2(std::abs(shownAspect(fields(r).value(1)) - aspect) < 0.02, qPrintable(fields(r).value(1)));
     QVERIFY2(!QFileInfo::exists(copy), qPrintable(r.out));
     if (source == QLatin1String("camera.avi") && format == QLatin1String("mkv"))
-        QVERIFY2(fields(r).value(4).contains(QStringLiteral("复制：视频 dvvideo")), qPrintable(r.out));
+        QCOMPARE(videosOf(probe(fields(r).value(1))).value(0).value(QStringLiteral("codec_name")).toString(),
+                 QStringLiteral("dvvideo")); // Matroska holds DV as it is
 
     const CliRun info = runCli({"info", media(source)}, run);
     QVERIFY2(info.out.contains(source == QLatin1String("dvd.vob") ? QStringLiteral("size=1024x576")
-                                                                   : QStringLiteral("size=768x576")),
+                                                                  : QStringLiteral("size=768x576")),
              qPrintable(info.out));
 }
 
@@ -389,7 +397,8 @@ void TestForeignMedia::cutOffSourceFails() {
     QFETCH(QStringList, job);
     RunDir run;
     const QString whole = run.path() + QStringLiteral("/whole.mp4");
-    QVERIFY(makeClip(whole, 8.0, QSize(160, 120), QStringLiteral("yuv420p"), true, {"-movflags", "+faststart"}));
+    QVERIFY(
+        makeClip(whole, 8.0, QSize(160, 120), QStringLiteral("yuv420p"), true, {"-movflags", "+faststart"}));
     QFile file(whole);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString cut = run.path() + QStringLiteral("/cut.mp4");
@@ -419,7 +428,8 @@ void TestForeignMedia::truncatedOutputMadeAgain() {
     const QString source = run.path() + QStringLiteral("/long.mp4");
     QVERIFY(QFile::copy(media("long.mp4"), source));
     job.replaceInStrings(QStringLiteral("OTHER"), media("plain.mp4"));
-    const QStringList args = job + QStringList{source, "--into", run.path() + QStringLiteral("/out"), "--skip-done"};
+    const QStringList args =
+        job + QStringList{source, "--into", run.path() + QStringLiteral("/out"), "--skip-done"};
     const CliRun first = runCli(args, run);
     QVERIFY(fields(first).value(0).contains(QStringLiteral("任务完成")));
     const QString output = fields(first).value(1);
@@ -434,7 +444,8 @@ void TestForeignMedia::truncatedOutputMadeAgain() {
     const CliRun again = runCli(args, run);
     QVERIFY(fields(again).value(0).contains(QStringLiteral("任务完成")));
     QCOMPARE(fields(again).value(1), output);
-    QCOMPARE(decodedFrames(output), int(std::lround(length * 25)));
+    // Every picture again (the stated length also holds the sound's last frame).
+    QVERIFY(std::abs(decodedFrames(output) - length * 25) <= 1.5);
 }
 
 void TestForeignMedia::mergeKeepsEveryPartsShape_data() {
@@ -444,9 +455,9 @@ void TestForeignMedia::mergeKeepsEveryPartsShape_data() {
         << QStringList{"--first", "LANDSCAPE", "--second", "PORTRAIT"} << QSize(320, 180);
     QTest::newRow("landscape second part into portrait")
         << QStringList{"--first", "PORTRAIT", "--second", "LANDSCAPE"} << QSize(180, 320);
-    QTest::newRow("joined first list") << QStringList{"--join-first", "--first", "LANDSCAPE", "PORTRAIT",
-                                                      "--second", "LANDSCAPE"}
-                                       << QSize(320, 180);
+    QTest::newRow("joined first list")
+        << QStringList{"--join-first", "--first", "LANDSCAPE", "PORTRAIT", "--second", "LANDSCAPE"}
+        << QSize(320, 180);
 }
 
 // A white square on black in both parts: wherever a part lies in the output, its square is
@@ -461,8 +472,8 @@ void TestForeignMedia::mergeKeepsEveryPartsShape() {
                                   QStringLiteral("color=c=black:size=%1x%2:rate=25:duration=1")
                                       .arg(size.width())
                                       .arg(size.height()),
-                                  "-vf", "drawbox=x=(iw-80)/2:y=(ih-80)/2:w=80:h=80:color=white:t=fill", "-pix_fmt",
-                                  "yuv420p", path});
+                                  "-vf", "drawbox=x=(iw-80)/2:y=(ih-80)/2:w=80:h=80:color=white:t=fill",
+                                  "-pix_fmt", "yuv420p", path});
         return made ? path : QString();
     };
     lists.replaceInStrings(QStringLiteral("LANDSCAPE"), square(QStringLiteral("land.mp4"), QSize(320, 180)));
@@ -491,9 +502,11 @@ void TestForeignMedia::mergeKeepsEveryPartsShape() {
                 }
         const int w = right - left + 1;
         const int h = bottom - top + 1;
-        QVERIFY2(h > 10 && std::abs(w - h) <= 2, qPrintable(QStringLiteral("%1x%2 at %3 s").arg(w).arg(h).arg(at)));
+        QVERIFY2(h > 10 && std::abs(w - h) <= 2,
+                 qPrintable(QStringLiteral("%1x%2 at %3 s").arg(w).arg(h).arg(at)));
         // Centred.
-        QVERIFY(std::abs((left + right) - target.width()) <= 3 && std::abs((top + bottom) - target.height()) <= 3);
+        QVERIFY(std::abs((left + right) - target.width()) <= 3 &&
+                std::abs((top + bottom) - target.height()) <= 3);
     }
 }
 

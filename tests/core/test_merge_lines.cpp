@@ -70,7 +70,8 @@ void TestMergeLines::pieceFormatLines_data() {
     const QString src = QStringLiteral("/v/a b.mp4");
     const QString w = QStringLiteral("/run/v_temp1/");
     // The normalising encode keeps the sides even; the scale step has its own size.
-    const QStringList even = {QStringLiteral("-vf"), QStringLiteral("scale=trunc(iw*sar/2+0.001)*2:trunc(ih/2)*2,setsar=1")};
+    const QStringList even = {QStringLiteral("-vf"),
+                              QStringLiteral("scale=trunc(iw*sar/2+0.001)*2:trunc(ih/2)*2,setsar=1")};
     const QStringList video = {QStringLiteral("-vcodec"),      QStringLiteral("h264"),
                                QStringLiteral("-pix_fmt"),     QStringLiteral("yuv420p"),
                                QStringLiteral("-color_range"), QStringLiteral("tv"),
