@@ -5,7 +5,6 @@
 #include "jobs/frame/finished_output.h"
 #include "lists/video_list.h"
 #include "tool/failure_reason.h"
-#include "tool/media_probe.h"
 #include "tool/path_helpers.h"
 #include "tool/run_directory.h"
 #include "tool/source_check.h"
@@ -13,6 +12,8 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <optional>
 
 namespace yz {
 
@@ -114,10 +115,19 @@ void ConvertJob::runItem(int index, int /*count*/) {
         return;
     }
 
+    // The source's streams, once asked for: a dry run and a resume ask before the run, a run
+    // only when the classic line will not do.
+    std::optional<MediaFacts> probed;
+    const auto sourceFacts = [&]() -> const MediaFacts & {
+        if (!probed)
+            probed = probe(source, program);
+        return *probed;
+    };
+
     // A resumed run passes by a row whose output already reads back whole, as long as its
     // source promises. The source is not deleted then: this run has not made the output.
     if (options.skipDone) {
-        if (outputReadsWhole(target, program, describedSeconds(probeOutput(source, program)))) {
+        if (outputReadsWhole(target, program, sourceFacts().duration)) {
             monitor()->setLastStatus(finishedStatus::Skipped);
             postStatus(m_list, id, finishedStatus::Skipped);
             finishItem(row, finishedStatus::Skipped, target, source);
@@ -135,7 +145,7 @@ void ConvertJob::runItem(int index, int /*count*/) {
     };
     if (options.dryRun) {
         // The very line a run would take: planned from the source's streams.
-        MediaFacts facts = probe(source, program);
+        MediaFacts facts = sourceFacts();
         if (facts.hasVideo() && !containerRules(options.format).editLists &&
             facts.formatName.startsWith(QLatin1String("mov,mp4")))
             facts.hiddenStart = startHidden(source, program);
@@ -237,7 +247,7 @@ void ConvertJob::runItem(int index, int /*count*/) {
     }
     QStringList coverFiles;
     if (!ok && !planned && !cutShort && !toolMissing && !abortRequested() && QFileInfo::exists(source)) {
-        facts = probe(source, program);
+        facts = sourceFacts();
         facts.hiddenStart = hiddenStart || (facts.hasVideo() && !containerRules(options.format).editLists &&
                                             facts.formatName.startsWith(QLatin1String("mov,mp4")) &&
                                             startHidden(source, program));
@@ -336,17 +346,6 @@ bool ConvertJob::startHidden(const QString &path, const QString &program) {
             .path(shortForm(path)),
         {}, &output);
     return output.trimmed().contains(u'D');
-}
-
-MediaFacts ConvertJob::probe(const QString &path, const QString &program) {
-    QString output;
-    const QString prober = probeProgramFor(program);
-    if (!prober.isEmpty()) {
-        run(prober, streamProbeLine(path), {}, &output);
-        return readProbeJson(output);
-    }
-    run(program, ArgLine().opts(QStringLiteral("-hide_banner -i")).path(shortForm(path)), {}, &output);
-    return readToolDescription(output);
 }
 
 } // namespace yz

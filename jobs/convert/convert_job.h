@@ -39,8 +39,6 @@ private:
     void runItem(int index, int count) override;
     void reportNotStarted(int index) override;
 
-    /// The streams of a file, from one probe run of this job.
-    MediaFacts probe(const QString &path, const QString &program);
     /// Whether an MP4 or MOV edit list hides the first video frames of the file (ffprobe marks
     /// them to be discarded); false where no ffprobe stands with the tool.
     bool startHidden(const QString &path, const QString &program);

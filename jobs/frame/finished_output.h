@@ -18,10 +18,6 @@ namespace finishedStatus {
 inline const QString Skipped = QStringLiteral("已完成，跳过");
 } // namespace finishedStatus
 
-/// Seconds of the first "Duration: HH:MM:SS.ff" in the tool's description; nothing when it
-/// printed none (or "N/A").
-std::optional<double> describedSeconds(const QString &output);
-
 /// Seconds at which the file's last packet ends, read from its packets from shortly before
 /// `statedSeconds` on (ffprobe's); nothing when no packet could be read there or no ffprobe
 /// stands with the tool.
