@@ -187,6 +187,14 @@
         <source>1到240之间的数字或分数</source>
         <translation>a number or fraction from 1 to 240</translation>
     </message>
+    <message>
+        <source>“%1”不是字体文件，无法添加滚动字幕！</source>
+        <translation>&quot;%1&quot; is no font file: no scrolling subtitle possible!</translation>
+    </message>
+    <message>
+        <source>字体“%1”缺少这些字符：%2。请选择能显示这些字符的字体！</source>
+        <translation>The font &quot;%1&quot; lacks these characters: %2. Please choose a font that can show them!</translation>
+    </message>
 </context>
 <context>
     <name>yz::ClipController</name>
@@ -1199,6 +1207,14 @@ or install the system&apos;s ffmpeg package, then start this program again.</tra
         <source>%1 格式放不下：%2；原视频未删除</source>
         <translation>%1 cannot hold: %2; the source was kept</translation>
     </message>
+    <message>
+        <source>源文件的部分数据没有时间戳，无法原样复制到目标格式</source>
+        <translation>Parts of the source carry no timestamps: they cannot be copied into the target format as they are</translation>
+    </message>
+    <message>
+        <source>源文件不完整（被截断或已损坏）</source>
+        <translation>The source is incomplete (cut off or damaged)</translation>
+    </message>
 </context>
 <context>
     <name>yz::status</name>
@@ -1532,6 +1548,14 @@ or install the system&apos;s ffmpeg package, then start this program again.</tra
     <message>
         <source>，</source>
         <translation>, </translation>
+    </message>
+    <message>
+        <source>；只有声音，没有视频画面</source>
+        <translation>; sound only, no picture</translation>
+    </message>
+    <message>
+        <source>封面</source>
+        <translation>cover</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,7 @@
 
 #include "jobs/clip/clip_row.h"
 #include "jobs/clip/one_pass.h"
+#include "tool/failure_reason.h"
 #include "tool/output_safety.h"
 #include "tool/path_helpers.h"
 #include "tool/progress_monitor.h"
@@ -67,6 +68,13 @@ void ClipJob::runOnePass(Row &row, const QString &target) {
         removeFile(partial);
         output.clear();
         result = run(m_program, onePassLine(o, pass, shortForm(partial)), progress, &output);
+    }
+    // A source cut off reads in part with success, as the tool says (the run may end before a
+    // longer track of the source it does not take, so its length tells nothing).
+    if (result.succeeded() && inputReadInPart(output, false)) {
+        removeFile(partial);
+        failRow(row, mediaStatus::NotVideo, failureReasons::InputCut);
+        return;
     }
     if (!putInPlace(row, result, output, partial, row.hasVideo, target)) {
         failRow(row, failure(row, working), row.stepReason);

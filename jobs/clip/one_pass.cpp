@@ -232,6 +232,14 @@ ArgLine assemble(const ClipOptions &o, const OnePassRow &row, const OnePassExcer
         line.path(u'[' + graph.videoLabel() + u']');
     else
         line.arg(QStringLiteral("0:v:0"));
+    const auto mapSound = [&] {
+        if (soundInGraph)
+            line.opts(QStringLiteral("-map")).path(u'[' + sound + u']');
+        else if (sound == QLatin1String("0:a"))
+            line.opts(QStringLiteral("-map 0:a:0"));
+        else if (!sound.isEmpty())
+            line.opts(QStringLiteral("-map")).arg(sound);
+    };
     if (excerpt) {
         const double outputLength = row.trim.runs ? row.trim.length : row.duration;
         if (runUp && excerpt->at > 0)
@@ -241,12 +249,7 @@ ArgLine assemble(const ClipOptions &o, const OnePassRow &row, const OnePassExcer
                 line.opts(QStringLiteral("-r")).arg(rate);
             return line.opts(QStringLiteral("-frames:v 1 -vcodec png -f image2 -update 1 -y")).path(out);
         }
-        if (soundInGraph)
-            line.opts(QStringLiteral("-map")).path(u'[' + sound + u']');
-        else if (sound == QLatin1String("0:a"))
-            line.opts(QStringLiteral("-map 0:a:0"));
-        else if (!sound.isEmpty())
-            line.opts(QStringLiteral("-map")).arg(sound);
+        mapSound();
         double length = excerpt->length;
         if (outputLength > 0)
             length = std::min(length, std::max(outputLength - excerpt->at, 0.0));
@@ -259,12 +262,7 @@ ArgLine assemble(const ClipOptions &o, const OnePassRow &row, const OnePassExcer
             line.opts(QStringLiteral("-acodec aac"));
         return line.opts(QStringLiteral("-movflags +faststart -y")).path(out);
     }
-    if (soundInGraph)
-        line.opts(QStringLiteral("-map")).path(u'[' + sound + u']');
-    else if (sound == QLatin1String("0:a"))
-        line.opts(QStringLiteral("-map 0:a:0"));
-    else if (!sound.isEmpty())
-        line.opts(QStringLiteral("-map")).arg(sound);
+    mapSound();
     if (row.trim.runs)
         line.opts(QStringLiteral("-t")).arg(secondsText(row.trim.length));
     if (!rate.isEmpty())
