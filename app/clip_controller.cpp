@@ -9,7 +9,6 @@
 #include "app/video_list_view.h"
 #include "jobs/clip/clip_checks.h"
 #include "jobs/clip/clip_job.h"
-#include "jobs/frame/start_checks.h"
 #include "lists/video_list.h"
 #include "tool/settings_keys.h"
 

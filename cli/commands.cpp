@@ -2,12 +2,11 @@
 
 #include "cli/console.h"
 #include "cli/job_session.h"
+#include "jobs/convert/convert_checks.h"
 #include "jobs/convert/convert_job.h"
-#include "jobs/frame/start_checks.h"
 #include "lists/folder_scan.h"
 #include "lists/shard.h"
 #include "lists/video_list.h"
-#include "tool/media_probe.h"
 #include "tool/path_helpers.h"
 #include "tool/progress_monitor.h"
 #include "tool/run_directory.h"
@@ -130,10 +129,11 @@ int runInfo(const Command &command) {
         return 1;
     bool allRead = true;
     for (const QString &path : videos) {
-        // The size a player shows (a phone's rotation applied) and the duration with its fraction.
+        // The size a player shows (a phone's rotation and the pixels' shape applied) and the
+        // duration with its fraction.
         const MediaFacts facts = probeStreams(path, toolPath());
         const QString duration = clockWithFraction(facts.duration);
-        const QSize size = facts.displaySize();
+        const QSize size = facts.shownSize();
         if (duration.isEmpty())
             allRead = false;
         console.printLine(QStringLiteral("duration=%1 size=%2x%3 path=%4")

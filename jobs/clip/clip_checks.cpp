@@ -1,6 +1,12 @@
 #include "jobs/clip/clip_checks.h"
 
-#include "jobs/clip/clip_lines.h"
+#include "jobs/clip/clip_values.h"
+#include "jobs/clip/font_list.h"
+#include "jobs/frame/start_checks.h"
+#include "tool/output_safety.h"
+#include "tool/path_helpers.h"
+#include "tool/run_directory.h"
+#include "tool/work_folder.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -90,6 +96,17 @@ QString clipFontProblem(const ClipOptions &options) {
     if (!QFileInfo(options.fontFile).isFile())
         return QCoreApplication::translate("yz::ClipChecks", "找不到所选字体的文件“%1”，无法添加滚动字幕！")
             .arg(options.fontFile);
+    const QString face = fontFaceName(options.fontFile);
+    if (face.isEmpty())
+        return QCoreApplication::translate("yz::ClipChecks", "“%1”不是字体文件，无法添加滚动字幕！")
+            .arg(options.fontFile);
+    // The subtitle filter draws with this one face and no other: a character it has no glyph
+    // for comes out as an empty box (or not at all).
+    const QStringList missing = missingGlyphs(options.fontFile, options.subtitleText);
+    if (!missing.isEmpty())
+        return QCoreApplication::translate("yz::ClipChecks",
+                                           "字体“%1”缺少这些字符：%2。请选择能显示这些字符的字体！")
+            .arg(face, missing.join(u' '));
     return {};
 }
 
@@ -174,6 +191,58 @@ ClipStartCheck checkClipStart(ClipOptions &options) {
     }
     check.message = clipValueProblem(options);
     return check;
+}
+
+QString clipStartProblem(const ClipOptions &o) {
+    using namespace startChecks;
+    if (o.dryRun)
+        return {};
+    const QString program = toolPath();
+    const QString folder = o.folder.trimmed().isEmpty() ? defaultOutputFolder() : o.folder;
+    if (QString problem = writableFolder(folder, startChecks::OutputFolder); !problem.isEmpty())
+        return problem;
+    if (QString problem = writableFolder(workFolder(QStringLiteral("v_tempx")), startChecks::WorkFolder);
+        !problem.isEmpty())
+        return problem;
+    if (o.subtitle) {
+        if (QString problem = clipFontProblem(o); !problem.isEmpty())
+            return problem;
+        // The tool finds the font by name in its own folder: the run copies it there.
+        const QString toolFolder = parentFolder(program);
+        if (!samePath(parentFolder(o.fontFile), toolFolder)) {
+            if (QString problem = writableFolder(toolFolder, QStringLiteral("ffmpeg 所在的文件夹"));
+                !problem.isEmpty())
+                return problem;
+        }
+    }
+    // Every named file is there before any of them is shown to the tool.
+    if (o.watermark)
+        if (QString problem = existingFile(o.watermarkPath, QStringLiteral("水印图片")); !problem.isEmpty())
+            return problem;
+    if (o.topBottom) {
+        if (QString problem = existingFile(o.topImage, QStringLiteral("顶端图片")); !problem.isEmpty())
+            return problem;
+        if (QString problem = existingFile(o.bottomImage, QStringLiteral("底端图片")); !problem.isEmpty())
+            return problem;
+    }
+    if (o.mergeAudio)
+        if (QString problem = existingFile(o.audioPath, QStringLiteral("音频文件")); !problem.isEmpty())
+            return problem;
+    if (o.watermark)
+        if (QString problem = imageFile(o.watermarkPath, QStringLiteral("水印图片"), program);
+            !problem.isEmpty())
+            return problem;
+    if (o.topBottom) {
+        if (QString problem = imageFile(o.topImage, QStringLiteral("顶端图片"), program); !problem.isEmpty())
+            return problem;
+        if (QString problem = imageFile(o.bottomImage, QStringLiteral("底端图片"), program);
+            !problem.isEmpty())
+            return problem;
+    }
+    if (o.mergeAudio)
+        if (QString problem = audioFile(o.audioPath, QStringLiteral("音频文件"), program); !problem.isEmpty())
+            return problem;
+    return {};
 }
 
 } // namespace yz

@@ -2,11 +2,10 @@
 
 #include "jobs/clip/clip_checks.h"
 #include "jobs/clip/clip_lines.h"
-#include "jobs/clip/one_pass.h"
+#include "jobs/clip/clip_row.h"
 #include "jobs/frame/finished_output.h"
 #include "lists/video_list.h"
 #include "tool/failure_reason.h"
-#include "tool/media_probe.h"
 #include "tool/path_helpers.h"
 #include "tool/run_directory.h"
 #include "tool/source_check.h"
@@ -17,8 +16,7 @@
 #include <QFileInfo>
 #include <QSize>
 
-#include <cmath>
-#include <utility>
+#include <optional>
 
 namespace yz {
 
@@ -67,31 +65,6 @@ double editWeight(ClipEdit edit) {
 }
 
 } // namespace
-
-/// What a row's runs share: its work files, which of them holds the latest result, and what
-/// the remux told about the video.
-struct ClipJob::Row {
-    int index = 0;
-    quint64 id = 0;
-    QString source;
-    int listedSeconds = 0;
-    double duration = 0; // seconds: as the tool reads the source, else as the list holds it
-    QString current;     // the work file holding the latest result
-    QString other;       // the one the next edit writes
-    QSize frame;
-    bool hasVideo = true;
-    bool hasAudio = false; // of the current work file: the remux tells, the sound edits change it
-    bool h264 = false;     // the current work file's video is H.264 (every picture edit makes it so)
-    TrimPlan trim;
-    QString lastLength;    // the last elapsed time the latest step reported: its output's length
-    double length = 0;     // seconds of the current work file: the steps' progress is measured on it
-    double weightLeft = 0; // weight of the steps still to come
-    double shareLeft = 1;  // the share of the row's work they make
-    bool toolMissing = false;
-    QString stepReason; // why the last step failed, in the user's words; empty after a success
-
-    void advance() { std::swap(current, other); }
-};
 
 ClipJob::ClipJob(VideoList *list, QObject *parent) : BatchJob(parent), m_list(list) {
     if (m_list)
@@ -270,7 +243,7 @@ QString ClipJob::failure(const Row &row, const QString &step) const {
 
 QString ClipJob::describe(const QString &path) {
     QString text;
-    run(m_program, ArgLine().opts(QStringLiteral("-hide_banner -i")).path(shortForm(path)), {}, &text);
+    run(m_program, descriptionLine(path), {}, &text);
     return text;
 }
 
@@ -394,18 +367,25 @@ void ClipJob::runItem(int index, int /*count*/) {
         // An empty or cut-off file, or anything else the tool cannot read as a video.
         const MediaFacts read = readToolDescription(remuxOutput);
         const bool notVideo = read.unreadable || (read.opened && !read.isVideo());
-        fail(!notVideo || row.toolMissing || abortRequested() ? failure(row, kRemuxing)
-                                                              : mediaStatus::NotVideo,
-             row.stepReason);
+        const bool named = notVideo && !row.toolMissing && !abortRequested();
+        // Why it is no video (sound only, a picture, unreadable) says more than the tool's words.
+        const QString why = notVideoReason(read);
+        fail(named ? mediaStatus::NotVideo : failure(row, kRemuxing),
+             named && !why.isEmpty() ? why : row.stepReason);
+        return;
+    }
+    // A source cut off (a download stopped short, a file cut while it was read) is copied in
+    // part with success: every edit would work on what could be read.
+    if (!m_options.dryRun && inputReadInPart(remuxOutput, true)) {
+        fail(mediaStatus::NotVideo, failureReasons::InputCut);
         return;
     }
     // A dry run reads the same description of the source without writing anything.
     const QString description = m_options.dryRun ? describe(row.source) : remuxOutput;
-    const MediaInfo info = readMediaInfo(description);
     const MediaFacts facts = readToolDescription(description);
     // A picture or a sound file has nothing the picture edits could work on.
     if (!facts.isVideo() && (!m_options.dryRun || facts.opened)) {
-        fail(mediaStatus::NotVideo);
+        fail(mediaStatus::NotVideo, notVideoReason(facts));
         return;
     }
     // The work file cannot keep a rotation: the picture is made upright instead. A picture with
@@ -426,13 +406,12 @@ void ClipJob::runItem(int index, int /*count*/) {
     row.frame = remade ? QSize(shown.width() & ~1, shown.height() & ~1) : shown;
     row.h264 = video && (video->codec == QLatin1String("h264") || remade);
     row.hasVideo = true;
-    row.hasAudio = info.hasAudio;
+    row.hasAudio = facts.hasAudio();
     setStatus(id, kRemuxed);
 
     // The trim measures against the length the tool reads, to the hundredth; the list's whole
     // seconds serve only when the tool printed none.
-    const double measured = durationSeconds(description);
-    row.duration = measured > 0 ? measured : row.listedSeconds;
+    row.duration = facts.duration > 0 ? facts.duration : row.listedSeconds;
     double head = 0;
     double tail = 0;
     readDecimal(m_options.headSeconds.trimmed(), &head);
@@ -544,163 +523,6 @@ bool ClipJob::putInPlace(Row &row, const ToolResult &result, const QString &outp
             row.toolMissing = true;
     }
     return saved;
-}
-
-void ClipJob::runOnePass(Row &row, const QString &target) {
-    const ClipOptions &o = m_options;
-    // The tool's description of the source tells its length, frame size and streams.
-    const QString description = describe(row.source);
-    const MediaInfo info = readMediaInfo(description);
-    // A sound file, a picture or a file the tool cannot read as media has nothing the picture
-    // edits could work on: it fails as the chain fails it, before any run (a picture would
-    // otherwise come out as a one-frame "video"). A file that cannot be opened for another
-    // reason (no permission) goes on to the run, whose words say why.
-    const MediaFacts facts = readToolDescription(description);
-    if (const QString why = notVideoReason(facts); !why.isEmpty() && (facts.opened || !o.dryRun)) {
-        failRow(row, mediaStatus::NotVideo, why);
-        return;
-    }
-    const double measured = durationSeconds(description);
-    row.duration = measured > 0 ? measured : row.listedSeconds;
-    row.frame = facts.displaySize();
-    row.hasVideo = info.hasVideo || o.dryRun;
-
-    double head = 0;
-    double tail = 0;
-    readDecimal(o.headSeconds.trimmed(), &head);
-    readDecimal(o.tailSeconds.trimmed(), &tail);
-    OnePassRow pass;
-    pass.trim = planTrim(o.trimHead, head, o.trimTail, tail, row.duration);
-    if (!pass.trim.problem.isEmpty()) {
-        failRow(row, failedStatus(pass.trim.problem));
-        return;
-    }
-    pass.source = shortForm(row.source);
-    pass.frame = facts.displaySize(); // as shown: a phone's rotation applied, as the filters see it
-    pass.hasAudio = info.hasAudio;
-    pass.duration = row.duration;
-    pass.fontName = m_fontName;
-    pass.audio = o.mergeAudio ? shortForm(o.audioPath) : QString();
-    pass.topImage = o.topBottom ? shortForm(o.topImage) : QString();
-    pass.bottomImage = o.topBottom ? shortForm(o.bottomImage) : QString();
-
-    const QString working = onePassStatus(static_cast<int>(onePassEdits(o, pass).size()));
-    setStatus(row.id, working);
-    monitor()->setLastStatus(working);
-    if (o.dryRun) {
-        step(row, onePassLine(o, pass, shortForm(target)), target, false);
-        finishItem(row.index, QString(), target, row.source);
-        return;
-    }
-
-    // Progress against the length the output will have; the row shows it beside its status.
-    const double length = pass.trim.runs ? pass.trim.length : row.duration;
-    monitor()->setTotalDuration(clockFromSeconds(static_cast<int>(std::lround(length))));
-    int shown = -1;
-    const OutputHandler progress = [this, &row, &working, &shown](const ToolReport &report) {
-        monitor()->reportProgress(report);
-        const int percent = monitor()->percent();
-        if (percent != shown) {
-            shown = percent;
-            setStatus(row.id, working + QStringLiteral(" %1%").arg(percent));
-        }
-    };
-    const QString partial = temporaryOutput(target);
-    QString output;
-    ToolResult result = run(m_program, onePassLine(o, pass, shortForm(partial)), progress, &output);
-    // A picture the animated placing wrote no video for is placed as a still image, as the
-    // watermark edit does.
-    if (o.watermark && isAnimatedWatermark(o.watermarkPath) && hasEmptyVideoMarker(output) &&
-        !abortRequested()) {
-        pass.animatedWatermark = false;
-        removeFile(partial);
-        output.clear();
-        result = run(m_program, onePassLine(o, pass, shortForm(partial)), progress, &output);
-    }
-    if (!putInPlace(row, result, output, partial, row.hasVideo, target)) {
-        failRow(row, failure(row, working), row.stepReason);
-        return;
-    }
-    setStatus(row.id, doneStatus());
-    monitor()->setLastStatus(doneStatus());
-    finishItem(row.index, doneStatus(), target, row.source);
-}
-
-bool ClipJob::runEdit(Row &row, int editNumber) {
-    const auto edit = static_cast<ClipEdit>(editNumber);
-    const ClipOptions &o = m_options;
-    const QString in = shortForm(row.current);
-    const QString out = shortForm(row.other);
-    const bool video = row.hasVideo;
-    switch (edit) {
-    case ClipEdit::Trim:
-        return step(row, trimLine(in, row.trim, out), row.other, video);
-    case ClipEdit::FrameRate:
-        return step(row, frameRateLine(in, o.fps.trimmed(), out), row.other, video);
-    case ClipEdit::RemoveSound:
-        row.hasAudio = false;
-        return step(row, fixedEditLine(edit, in, out), row.other, video);
-    case ClipEdit::Subtitle: {
-        const SubtitleStyle style = subtitleStyle(o, m_fontName);
-        return step(row, subtitleLine(in, style, out), row.other, video);
-    }
-    case ClipEdit::MergeAudio: {
-        // Rows side by side each lower their own copy of the audio.
-        const QString audio = audioWorkFile(m_workFolder, o.audioPath, workers() > 1 ? row.index + 1 : 0);
-        bool ok = false;
-        if (o.removeSound) {
-            // The video has no sound left: the audio, cut to the video's length, becomes its sound.
-            const double length = row.trim.runs ? row.trim.length : row.duration;
-            ok = step(row, audioCutLine(shortForm(o.audioPath), secondsText(length), shortForm(audio)), audio,
-                      false, nullptr, false) &&
-                 step(row, audioReplaceLine(in, shortForm(audio), out), row.other, video);
-        } else if (!row.hasAudio) {
-            // Nothing to mix with: the lowered audio goes over silence.
-            ok = step(row, audioLowerLine(shortForm(o.audioPath), shortForm(audio)), audio, false, nullptr,
-                      false) &&
-                 step(row, audioOverSilenceLine(in, shortForm(audio), out), row.other, video);
-        } else {
-            ok = step(row, audioLowerLine(shortForm(o.audioPath), shortForm(audio)), audio, false, nullptr,
-                      false) &&
-                 step(row, audioMixLine(in, shortForm(audio), out), row.other, video);
-        }
-        row.hasAudio = true;
-        return ok;
-    }
-    case ClipEdit::Delogo:
-        return step(row,
-                    delogoLine(in, o.delogoX.trimmed(), o.delogoY.trimmed(), o.delogoWidth.trimmed(),
-                               o.delogoHeight.trimmed(), out),
-                    row.other, video);
-    case ClipEdit::Watermark: {
-        const QString x = o.watermarkX.trimmed();
-        const QString y = o.watermarkY.trimmed();
-        if (isAnimatedWatermark(o.watermarkPath)) {
-            QString collected;
-            const bool ok = step(row, animatedWatermarkLine(in, o.watermarkPath, x, y, out), row.other, video,
-                                 &collected);
-            // A picture the animated placing wrote no video for is placed as a still image.
-            if (!hasEmptyVideoMarker(collected))
-                return ok;
-        }
-        return step(row, stillWatermarkLine(in, o.watermarkPath, x, y, out), row.other, video);
-    }
-    case ClipEdit::TopBottom:
-        return step(row, topBottomLine(in, shortForm(o.topImage), shortForm(o.bottomImage), out), row.other,
-                    video);
-    case ClipEdit::Resize:
-        return step(row, resizeLine(in, o.width.trimmed(), o.height.trimmed(), o.ratio.trimmed(), out),
-                    row.other, video);
-    case ClipEdit::BlurBorder: {
-        double percent = 0;
-        readPercent(o.blurPercent.trimmed(), &percent);
-        return step(row,
-                    blurBorderLine(in, row.frame.width(), row.frame.height(), percent, row.hasAudio, out),
-                    row.other, video);
-    }
-    default:
-        return step(row, fixedEditLine(edit, in, out), row.other, video);
-    }
 }
 
 } // namespace yz

@@ -2,8 +2,6 @@
 
 #include "tool/path_helpers.h"
 
-#include <QRegularExpression>
-
 #include <cmath>
 
 namespace yz {
@@ -24,223 +22,7 @@ ArgLine complexFilterLine(const QString &in, const QString &graph, const QString
     return input(in).opts(QStringLiteral("-filter_complex")).path(graph).opts(QStringLiteral("-y")).path(out);
 }
 
-QString twoDigits(int value) {
-    return QString(QStringLiteral("00") + QString::number(value)).right(2);
-}
-
-// The leading number of a clock piece ("03.9" gives 3.9, "x" gives 0).
-double leadingDecimal(const QString &piece) {
-    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+(\\.\\d*)?|\\.\\d+)"));
-    const QRegularExpressionMatch m = number.match(piece);
-    return m.hasMatch() ? m.captured(0).trimmed().toDouble() : 0.0;
-}
-
-// Escapes every character of `specials` with a backslash.
-QString backslashed(const QString &text, QStringView specials) {
-    QString out;
-    out.reserve(text.size() + 8);
-    for (const QChar c : text) {
-        if (specials.contains(c))
-            out += u'\\';
-        out += c;
-    }
-    return out;
-}
-
-// The option reading of a filter skips blanks at both ends of a value unless they are escaped.
-QString keepOuterBlanks(const QString &value) {
-    static const QString blanks = QStringLiteral(" \t\r\n");
-    qsizetype first = 0;
-    while (first < value.size() && blanks.contains(value.at(first)))
-        ++first;
-    qsizetype last = value.size();
-    while (last > first && blanks.contains(value.at(last - 1)))
-        --last;
-    QString out;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        // An escaping backslash right before a kept blank belongs to that blank.
-        if (i < first || i >= last)
-            out += u'\\';
-        out += value.at(i);
-    }
-    return out;
-}
-
-// The option reading: backslash, quote and colon are special.
-QString optionEscaped(const QString &value) {
-    return keepOuterBlanks(backslashed(value, u"\\':"));
-}
-
 } // namespace
-
-ClipEditTexts clipEditTexts(ClipEdit edit) {
-    switch (edit) {
-    case ClipEdit::Trim:
-        return {QStringLiteral("修减片断中"), QStringLiteral("修减完成")};
-    case ClipEdit::FrameRate:
-        return {QStringLiteral("正在改帧速率"), QStringLiteral("帧速率已改好")};
-    case ClipEdit::Sharpen:
-        return {QStringLiteral("正在锐化视频"), QStringLiteral("视频已锐化")};
-    case ClipEdit::RemoveColour:
-        return {QStringLiteral("正在去色"), QStringLiteral("视频已去色")};
-    case ClipEdit::RemoveSound:
-        return {QStringLiteral("正在去声音"), QStringLiteral("视频已无声")};
-    case ClipEdit::FlickerHalo:
-        return {QStringLiteral("添加闪烁光晕"), QStringLiteral("闪烁光晕已加")};
-    case ClipEdit::HFlip:
-        return {QStringLiteral("正在水平翻转"), QStringLiteral("已水平翻转")};
-    case ClipEdit::VFlip:
-        return {QStringLiteral("正在垂直翻转"), QStringLiteral("已垂直翻转")};
-    case ClipEdit::RotateCw:
-        return {QStringLiteral("顺时转90度"), QStringLiteral("已顺时转90度")};
-    case ClipEdit::RotateCcw:
-        return {QStringLiteral("逆时转90度"), QStringLiteral("已逆时转90度")};
-    case ClipEdit::FadeIn:
-        return {QStringLiteral("添加渐入效果"), QStringLiteral("已添加渐入")};
-    case ClipEdit::ColourCycle:
-        return {QStringLiteral("添加色彩变幻"), QStringLiteral("色彩变幻已加")};
-    case ClipEdit::Halo:
-        return {QStringLiteral("添加光晕效果"), QStringLiteral("已添加光晕")};
-    case ClipEdit::Subtitle:
-        return {QStringLiteral("正在添加字幕"), QStringLiteral("添加字幕成功")};
-    case ClipEdit::MergeAudio:
-        return {QStringLiteral("正在合并音频"), QStringLiteral("已合并音频")};
-    case ClipEdit::Delogo:
-        return {QStringLiteral("正在去水印"), QStringLiteral("已去水印")};
-    case ClipEdit::Watermark:
-        return {QStringLiteral("添加图片水印"), QStringLiteral("已加图片水印")};
-    case ClipEdit::TopBottom:
-        return {QStringLiteral("添加上下图片"), QStringLiteral("上下图片已加")};
-    case ClipEdit::Resize:
-        return {QStringLiteral("正在改尺寸"), QStringLiteral("尺寸已改")};
-    case ClipEdit::BlurBorder:
-        return {QStringLiteral("正在虚化背景"), QStringLiteral("背景已虚化")};
-    }
-    return {};
-}
-
-QList<ClipEdit> chosenEdits(const ClipOptions &o) {
-    const std::pair<bool, ClipEdit> table[] = {
-        {o.trimHead || o.trimTail, ClipEdit::Trim},
-        {o.frameRate, ClipEdit::FrameRate},
-        {o.sharpen, ClipEdit::Sharpen},
-        {o.removeColour, ClipEdit::RemoveColour},
-        {o.removeSound, ClipEdit::RemoveSound},
-        {o.flickerHalo, ClipEdit::FlickerHalo},
-        {o.hflip, ClipEdit::HFlip},
-        {o.vflip, ClipEdit::VFlip},
-        {o.rotateCw, ClipEdit::RotateCw},
-        {o.rotateCcw, ClipEdit::RotateCcw},
-        {o.fadeIn, ClipEdit::FadeIn},
-        {o.colourCycle, ClipEdit::ColourCycle},
-        {o.halo, ClipEdit::Halo},
-        {o.subtitle, ClipEdit::Subtitle},
-        {o.mergeAudio, ClipEdit::MergeAudio},
-        {o.delogo, ClipEdit::Delogo},
-        {o.watermark, ClipEdit::Watermark},
-        {o.topBottom, ClipEdit::TopBottom},
-        {o.resize, ClipEdit::Resize},
-        {o.blurBorder, ClipEdit::BlurBorder},
-    };
-    QList<ClipEdit> edits;
-    for (const auto &[chosen, edit] : table)
-        if (chosen)
-            edits.append(edit);
-    return edits;
-}
-
-int secondsFromClock(const QString &text) {
-    if (!text.contains(u':'))
-        return 0;
-    const QStringList pieces = text.split(u':');
-    if (pieces.size() < 3)
-        return 0;
-    const auto whole = [&](int i) {
-        return static_cast<long long>(std::trunc(leadingDecimal(pieces.at(i))));
-    };
-    return static_cast<int>(whole(0) * 3600 + whole(1) * 60 + whole(2));
-}
-
-QString clockFromSeconds(int seconds) {
-    int h = 0;
-    int m = 0;
-    int s = seconds;
-    if (s >= 60) {
-        m = s / 60;
-        s %= 60;
-    }
-    if (m >= 60) {
-        h = m / 60;
-        m %= 60;
-    }
-    return twoDigits(h) + u':' + twoDigits(m) + u':' + twoDigits(s);
-}
-
-bool readDecimal(const QString &text, double *value) {
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
-    if (!decimal.match(text).hasMatch())
-        return false;
-    if (value)
-        *value = text.toDouble();
-    return true;
-}
-
-bool readInteger(const QString &text, long long *value) {
-    static const QRegularExpression integer(QStringLiteral("^[+-]?\\d{1,15}$"));
-    if (!integer.match(text).hasMatch())
-        return false;
-    if (value)
-        *value = text.toLongLong();
-    return true;
-}
-
-QString clipTrimStatus::tooLong(double cut, double duration) {
-    return QStringLiteral("无法修减片断：片头片尾共减%1秒，不短于视频时长%2秒")
-        .arg(secondsText(cut), secondsText(duration));
-}
-
-TrimPlan planTrim(bool headOn, double head, bool tailOn, double tail, double duration) {
-    TrimPlan plan;
-    if (!headOn && !tailOn)
-        return plan;
-    const double cutHead = headOn ? head : 0.0;
-    const double cutTail = tailOn ? tail : 0.0;
-    if (cutHead < 0 || cutTail < 0) {
-        plan.problem = clipTrimStatus::negative();
-        return plan;
-    }
-    if (cutHead + cutTail <= 0) // nothing to cut
-        return plan;
-    if (duration <= 0) {
-        plan.problem = clipTrimStatus::noDuration();
-        return plan;
-    }
-    if (cutHead + cutTail >= duration) {
-        plan.problem = clipTrimStatus::tooLong(cutHead + cutTail, duration);
-        return plan;
-    }
-    plan.start = cutHead;
-    plan.length = duration - cutHead - cutTail;
-    plan.runs = true;
-    return plan;
-}
-
-double durationSeconds(const QString &output) {
-    static const QRegularExpression duration(QStringLiteral("Duration: (\\d+):(\\d\\d):(\\d\\d(\\.\\d+)?)"));
-    const QRegularExpressionMatch m = duration.match(output);
-    if (!m.hasMatch())
-        return 0;
-    return m.captured(1).toDouble() * 3600 + m.captured(2).toDouble() * 60 + m.captured(3).toDouble();
-}
-
-QString secondsText(double seconds) {
-    return QString::number(std::round(seconds * 1000) / 1000, 'f', 3)
-        .remove(QRegularExpression(QStringLiteral("\\.?0+$")));
-}
-
-QString decimalText(double value) {
-    return QString::number(value, 'g', 13);
-}
 
 BlurGeometry blurGeometry(int width, int height, double percent) {
     BlurGeometry g;
@@ -251,49 +33,10 @@ BlurGeometry blurGeometry(int width, int height, double percent) {
     return g;
 }
 
-int writtenFrames(const QString &output) {
-    const qsizetype at = output.lastIndexOf(QLatin1String("frame="));
-    if (at < 0)
-        return -1;
-    static const QRegularExpression count(QStringLiteral("\\G\\s*(\\d+)"));
-    const QRegularExpressionMatch m = count.match(output, at + 6);
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
-bool readPercent(const QString &text, double *percent) {
-    QString digits = text;
-    digits.remove(u'%');
-    return readDecimal(digits, percent);
-}
-
-QString hexColour(quint32 colour) {
-    return QStringLiteral("%1%2%3")
-        .arg(colour & 0xFF, 2, 16, QLatin1Char('0'))
-        .arg((colour >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
-        .arg((colour >> 16) & 0xFF, 2, 16, QLatin1Char('0'))
-        .toUpper();
-}
-
 QString subtitleXExpression(const QString &direction, const QString &speed) {
     if (direction == QStringLiteral("向左"))
         return QStringLiteral("x=(w-mod(") + speed + QStringLiteral("*n\\,w+tw))");
     return QStringLiteral("x=(mod(") + speed + QStringLiteral("*n\\,w+tw)-tw)");
-}
-
-// Three readings, innermost first: the text expansion (backslash and "%"), the option value
-// (backslash, quote, colon, outer blanks), and the filter graph, where the text stands
-// between single quotes and only a quote needs to leave them: ' becomes '\''.
-QString drawtextText(const QString &text) {
-    const QString expanded = backslashed(text, u"\\%");
-    const QString option = optionEscaped(expanded);
-    QString graph = option;
-    graph.replace(u'\'', QStringLiteral("'\\''"));
-    return graph;
-}
-
-// Unquoted in the graph, so the graph's own specials are escaped after the option's.
-QString filterValue(const QString &value) {
-    return backslashed(optionEscaped(value), u"\\'[],;");
 }
 
 QString drawtextFilter(const SubtitleStyle &style) {
@@ -305,7 +48,15 @@ QString drawtextFilter(const SubtitleStyle &style) {
 }
 
 ArgLine remuxLine(const QString &source, const QString &work) {
-    return input(source).opts(QStringLiteral("-vcodec copy -y")).path(work);
+    // The work file is Matroska, which refuses a packet without a timestamp: AVI files with
+    // B-frames and DVD VOBs lack them on many packets, so the tool makes them up (a file that
+    // has them all is copied as it is).
+    return ArgLine()
+        .opts(QStringLiteral("-fflags +genpts"))
+        .opts(QStringLiteral("-i"))
+        .path(source)
+        .opts(QStringLiteral("-vcodec copy -y"))
+        .path(work);
 }
 
 ArgLine uprightRemuxLine(const QString &source, const QString &work) {

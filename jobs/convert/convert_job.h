@@ -46,8 +46,9 @@ private:
     /// The identity of the run's item `index`.
     quint64 idAt(int index) const;
 
-    /// The streams of a file, from one probe run of this job.
-    MediaFacts probe(const QString &path, const QString &program);
+    /// Whether an MP4 or MOV edit list hides the first video frames of the file (ffprobe marks
+    /// them to be discarded); false where no ffprobe stands with the tool.
+    bool startHidden(const QString &path, const QString &program);
 
     /// Adds the list's paths to m_taken (each distinct path looks at the disk once).
     void addRowPaths();
