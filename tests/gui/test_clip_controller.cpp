@@ -235,14 +235,20 @@ void TestClipController::rerunClearsItsRowsAndShowsTheWholeChain() {
     QList<int> left;
     QObject::connect(p.controller->monitor(), &ProgressMonitor::percentChanged, &p.page,
                      [&](int percent) { percents << percent; });
-    QObject::connect(p.controller->monitor(), &ProgressMonitor::timeLeftChanged, &p.page,
-                     [&](int seconds) { left << seconds; });
+    // The page's line is read at each change of the time left: on a busy machine a poll could
+    // miss a line that reads it for a moment only.
+    QStringList lines;
+    QObject::connect(p.controller->monitor(), &ProgressMonitor::timeLeftChanged, &p.page, [&](int seconds) {
+        left << seconds;
+        lines << p.controller->runLine()->label->text();
+    });
     QTest::mouseClick(p.button(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!p.status(0).isEmpty() && p.status(0) != ClipJob::doneStatus(), 30000);
     QCOMPARE(p.status(1), QString()); // not yet made, no longer "done"
-    QTRY_VERIFY_WITH_TIMEOUT(p.controller->runLine()->label->text().startsWith(QStringLiteral("剩余约")),
-                             30000);
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 120000);
+    QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
+                         [](const QString &line) { return line.startsWith(QStringLiteral("剩余约")); }),
+             qPrintable(lines.join(u'|')));
     QTRY_COMPARE(p.status(1), ClipJob::doneStatus());
 
     // Remux, edit and save weigh 1, 4 and 1: halfway through the edit the row is near 50 %.
