@@ -42,6 +42,36 @@ SettingKey settingKeys::sideBySide() {
     return {settingSections::Program, QStringLiteral("同时处理"), QStringLiteral("1")};
 }
 
+SettingKey settingKeys::mergeCopyWhenPossible() {
+    return {settingSections::Merge, QStringLiteral("参数一致时不重新编码"), QStringLiteral("n")};
+}
+
+SettingKey settingKeys::encoder() {
+    return {settingSections::Program, QStringLiteral("编码器"), encoderNames::Auto};
+}
+
+SettingKey settingKeys::encoderSpeed() {
+    return {settingSections::Program, QStringLiteral("编码速度"), QString()};
+}
+
+SettingKey settingKeys::encoderQuality() {
+    return {settingSections::Program, QStringLiteral("画质"), QString()};
+}
+
+EncoderSettings encoderSettingsFromFile() {
+    EncoderSettings settings;
+    const QString encoder = readSetting(settingKeys::encoder()).trimmed();
+    const QString speed = readSetting(settingKeys::encoderSpeed()).trimmed();
+    const QString quality = readSetting(settingKeys::encoderQuality()).trimmed();
+    if (isEncoderName(encoder))
+        settings.encoder = encoder;
+    if (isSpeedPreset(speed))
+        settings.speed = speed;
+    if (isQuality(quality))
+        settings.quality = quality;
+    return settings;
+}
+
 int sideBySideSetting() {
     bool ok = false;
     const int value = readSetting(settingKeys::sideBySide()).trimmed().toInt(&ok);
