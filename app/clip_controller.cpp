@@ -67,6 +67,7 @@ bool ClipController::startFromPage() {
     }
     m_summary->setOutputFolder(options.folder);
     options.workers = sideBySideSetting();
+    options.encoding = encoderSettingsFromFile();
     return m_job->start(options);
 }
 

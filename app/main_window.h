@@ -21,6 +21,7 @@ class ConvertController;
 class ListCommands;
 class MergeListDrag;
 class ConvertPage;
+class EncoderDialog;
 class InitWindow;
 class MergeController;
 class MergePage;
@@ -48,6 +49,8 @@ public:
     ClipOptionsPanel *clipOptionsPanel() const { return m_clipOptionsPanel; }
     ClipController *clipController() const { return m_clipController; }
     ProgressArea *progressArea() const { return m_progressArea; }
+    /// 编码设置, once it has been opened; nullptr before.
+    EncoderDialog *encoderDialog() const { return m_encoderDialog; }
     ConvertController *convertController() const { return m_convertController; }
     MergeController *mergeController() const { return m_mergeController; }
     /// The commands of a list: 0 conversion, 1 and 2 merge, 3 clip.
@@ -115,6 +118,7 @@ private:
     ClipOptionsPanel *m_clipOptionsPanel = nullptr;
     ClipController *m_clipController = nullptr;
     ProgressArea *m_progressArea = nullptr;
+    EncoderDialog *m_encoderDialog = nullptr; // made the first time it is opened
     ListCommands *m_listCommands[4] = {};
     MergeListDrag *m_mergeDrag = nullptr;
     ConvertController *m_convertController = nullptr;

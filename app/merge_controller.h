@@ -66,6 +66,8 @@ private:
     FailureReport m_report;
     QHash<int, QString> m_targets;
     QStringList m_failures;
+    /// The second list's rows by pair, for the notes saying how each pair was made.
+    QList<int> m_secondRows;
 };
 
 } // namespace yz
