@@ -162,7 +162,7 @@ const char *const kReasonTemplates[] = {
     QT_TRANSLATE_NOOP("yz::reason", "快速修减：重新编码 %1 帧，复制 %2 帧"),
     QT_TRANSLATE_NOOP("yz::reason", "修减：全部重新编码（%1）"),
     QT_TRANSLATE_NOOP("yz::reason", "帧数不符：%1，应为 %2"),
-    QT_TRANSLATE_NOOP("yz::reason", "%1 编码失败，改用 libx264"),
+    QT_TRANSLATE_NOOP("yz::reason", "%1 编码失败，用 libx264 重新编码"),
 };
 
 // The words of the summary of what was done to the streams ("复制：视频 h264；重新编码：音频

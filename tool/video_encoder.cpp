@@ -590,7 +590,7 @@ bool ItemEncoder::fallBack(const ArgLine &classic) {
 }
 
 QString fallbackNote(const VideoEncoder &failed) {
-    return QStringLiteral("%1 编码失败，改用 libx264").arg(failed.name());
+    return QStringLiteral("%1 编码失败，用 libx264 重新编码").arg(failed.name());
 }
 
 } // namespace yz

@@ -142,7 +142,7 @@ private:
     bool m_fellBack = false;
 };
 
-/// The words an item's detail carries after a fallback: "硬件编码失败，改用 libx264".
+/// The words an item's detail carries after a fallback: "硬件编码失败，用 libx264 重新编码".
 QString fallbackNote(const VideoEncoder &failed);
 
 } // namespace yz

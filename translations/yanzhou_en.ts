@@ -1159,8 +1159,8 @@ or install the system&apos;s ffmpeg package, then start this program again.</tra
         <translation>%1 frames instead of %2</translation>
     </message>
     <message>
-        <source>%1 编码失败，改用 libx264</source>
-        <translation>%1 failed, encoded with libx264</translation>
+        <source>%1 编码失败，用 libx264 重新编码</source>
+        <translation>%1 failed, re-encoded with libx264</translation>
     </message>
 </context>
 <context>

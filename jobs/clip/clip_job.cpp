@@ -2,6 +2,7 @@
 
 #include "jobs/clip/clip_checks.h"
 #include "jobs/clip/clip_lines.h"
+#include "jobs/clip/fast_trim.h"
 #include "jobs/clip/one_pass.h"
 #include "jobs/frame/finished_output.h"
 #include "lists/video_list.h"
@@ -11,6 +12,7 @@
 #include "tool/run_directory.h"
 #include "tool/source_check.h"
 #include "tool/stream_probe.h"
+#include "tool/video_encoder.h"
 #include "tool/work_folder.h"
 
 #include <QFile>
@@ -70,8 +72,11 @@ struct ClipJob::Row {
     QString lastLength; // the last elapsed time the latest step reported: its output's length
     bool toolMissing = false;
     QString stepReason; // why the last step failed, in the user's words; empty after a success
+    std::optional<ItemEncoder> encoder; // chosen at the row's first encode
+    QString note; // how the trim was made, an encoder's fallback: the item's streams detail
 
     void advance() { std::swap(current, other); }
+    void addNote(const QString &line) { note += (note.isEmpty() ? QString() : QStringLiteral("\n")) + line; }
 };
 
 ClipJob::ClipJob(VideoList *list, QObject *parent) : BatchJob(parent), m_list(list) {}
@@ -165,10 +170,32 @@ QString ClipJob::describe(const QString &path) {
     return text;
 }
 
+ArgLine ClipJob::encoded(Row &row, const ArgLine &line) {
+    if (!encodesH264(line))
+        return line;
+    if (!row.encoder) {
+        row.encoder =
+            ItemEncoder(chooseEncoder(m_options.encoding, m_program, [this](const ArgLine &l, QString *out) {
+                return run(m_program, l, {}, out);
+            }));
+    }
+    return row.encoder->line(line);
+}
+
+bool ClipJob::fallBack(Row &row, const ArgLine &line) {
+    if (!row.encoder || row.toolMissing || abortRequested())
+        return false;
+    const VideoEncoder failed = row.encoder->current();
+    if (!row.encoder->fallBack(line))
+        return false;
+    row.addNote(fallbackNote(failed));
+    return true;
+}
+
 bool ClipJob::step(Row &row, const ArgLine &line, const QString &output, bool videoExpected,
                    QString *collected) {
     if (m_options.dryRun) {
-        Q_EMIT commandPlanned(row.index, m_program, line.text());
+        Q_EMIT commandPlanned(row.index, m_program, encoded(row, line).text());
         return true;
     }
     removeFile(output);
@@ -178,7 +205,7 @@ bool ClipJob::step(Row &row, const ArgLine &line, const QString &output, bool vi
         if (!report.time.isEmpty())
             row.lastLength = report.time;
     };
-    const ToolResult result = run(m_program, line, lastTime, &text);
+    const ToolResult result = run(m_program, encoded(row, line), lastTime, &text);
     if (result.end == ToolResult::End::Missing)
         row.toolMissing = true;
     // A stream copy that starts without a key frame can end with the tool content and no
@@ -186,6 +213,9 @@ bool ClipJob::step(Row &row, const ArgLine &line, const QString &output, bool vi
     const bool written = result.succeeded() && !outputWriteFailed(text) && outputWritten(output);
     const bool ok = written && (!videoExpected || writtenFrames(text) != 0);
     row.stepReason.clear();
+    // A hardware encoder "auto" chose failed: the row goes on with libx264.
+    if (!ok && fallBack(row, line))
+        return step(row, line, output, videoExpected, collected);
     if (!ok) {
         row.stepReason = runFailureReason(result, text);
         if (row.stepReason.isEmpty() && result.succeeded())
@@ -334,7 +364,7 @@ void ClipJob::runItem(int index, int /*count*/) {
         row.h264 && m_options.format.compare(QStringLiteral("wmv"), Qt::CaseInsensitive) == 0;
     if (m_options.dryRun) {
         step(row, saveLine(shortForm(row.current), fps, shortForm(target), startCodes), target, false);
-        finishItem(index, QString(), target, row.source);
+        finishItem(index, QString(), target, row.source, ItemDetail{{}, row.note, 0});
         return;
     }
     // The save copies the current work file, whose length the run that wrote it reported last.
@@ -353,13 +383,14 @@ void ClipJob::runItem(int index, int /*count*/) {
     }
     setStatus(id, doneStatus());
     monitor()->setLastStatus(doneStatus());
-    finishItem(index, doneStatus(), target, row.source);
+    finishItem(index, doneStatus(), target, row.source, ItemDetail{{}, row.note, 0});
 }
 
 void ClipJob::failRow(const Row &row, const QString &status, const QString &reason) {
     setStatus(row.id, status);
     monitor()->setLastStatus(status);
-    finishItem(row.index, status, QString(), row.source, status == stoppedStatus() ? QString() : reason);
+    finishItem(row.index, status, QString(), row.source,
+               ItemDetail{status == stoppedStatus() ? QString() : reason, row.note, 0});
 }
 
 void ClipJob::reportNotStarted(int index) {
@@ -444,12 +475,33 @@ void ClipJob::runOnePass(Row &row, const QString &target) {
     pass.topImage = o.topBottom ? shortForm(o.topImage) : QString();
     pass.bottomImage = o.topBottom ? shortForm(o.bottomImage) : QString();
 
-    const QString working = onePassStatus(static_cast<int>(onePassEdits(o, pass).size()));
+    const QList<ClipEdit> edits = onePassEdits(o, pass);
+    const QString working = onePassStatus(static_cast<int>(edits.size()));
     setStatus(row.id, working);
     monitor()->setLastStatus(working);
+    // A trim that is the only edit of the picture copies what it can, as the chain's trim does;
+    // with other picture edits the picture is encoded once anyway.
+    bool trimAlone = pass.trim.runs;
+    for (const ClipEdit edit : edits)
+        trimAlone = trimAlone && (edit == ClipEdit::Trim || edit == ClipEdit::RemoveSound);
+    if (pass.trim.runs && !trimAlone)
+        row.addNote(fullTrimNote(QStringLiteral("与其他画面编辑一起编码")));
+    const bool evenSides = pass.frame.width() % 2 == 0 && pass.frame.height() % 2 == 0;
+    const auto fastTrim = [&](const QString &out, const OutputHandler &progress) {
+        FastTrimTask task = fastTrimTask(row, pass.source, out, pass.trim, pass.hasAudio && !o.removeSound);
+        task.progress = progress;
+        FastTrimOutcome outcome;
+        if (evenSides)
+            outcome = runFastTrim(task);
+        else
+            outcome.note = fullTrimNote(QStringLiteral("画面参数无法匹配"));
+        row.addNote(outcome.note);
+        return outcome.made;
+    };
     if (o.dryRun) {
-        step(row, onePassLine(o, pass, shortForm(target)), target, false);
-        finishItem(row.index, QString(), target, row.source);
+        if (!trimAlone || !fastTrim(shortForm(target), {}))
+            step(row, onePassLine(o, pass, shortForm(target)), target, false);
+        finishItem(row.index, QString(), target, row.source, ItemDetail{{}, row.note, 0});
         return;
     }
 
@@ -466,24 +518,91 @@ void ClipJob::runOnePass(Row &row, const QString &target) {
         }
     };
     const QString partial = temporaryOutput(target);
+    const auto done = [&] {
+        setStatus(row.id, doneStatus());
+        monitor()->setLastStatus(doneStatus());
+        finishItem(row.index, doneStatus(), target, row.source, ItemDetail{{}, row.note, 0});
+    };
+    // The fast trim checked its result already; it only has to take the target's place.
+    if (trimAlone && fastTrim(shortForm(partial), progress)) {
+        if (replaceFile(partial, target)) {
+            done();
+            return;
+        }
+        removeFile(partial);
+        failRow(row, failure(row, working), QStringLiteral("无法用新文件替换“%1”").arg(target));
+        return;
+    }
+    if (abortRequested()) {
+        failRow(row, stoppedStatus());
+        return;
+    }
     QString output;
-    ToolResult result = run(m_program, onePassLine(o, pass, shortForm(partial)), progress, &output);
+    ToolResult result;
+    // A hardware encoder "auto" chose that fails leaves the row to libx264.
+    const auto runPass = [&] {
+        const ArgLine line = onePassLine(o, pass, shortForm(partial));
+        do {
+            removeFile(partial);
+            output.clear();
+            result = run(m_program, encoded(row, line), progress, &output);
+        } while (!result.succeeded() && fallBack(row, line));
+    };
+    runPass();
     // A picture the animated placing wrote no video for is placed as a still image, as the
     // watermark edit does.
     if (o.watermark && isAnimatedWatermark(o.watermarkPath) && hasEmptyVideoMarker(output) &&
         !abortRequested()) {
         pass.animatedWatermark = false;
-        removeFile(partial);
-        output.clear();
-        result = run(m_program, onePassLine(o, pass, shortForm(partial)), progress, &output);
+        runPass();
     }
     if (!putInPlace(row, result, output, partial, row.hasVideo, target)) {
         failRow(row, failure(row, working), row.stepReason);
         return;
     }
-    setStatus(row.id, doneStatus());
-    monitor()->setLastStatus(doneStatus());
-    finishItem(row.index, doneStatus(), target, row.source);
+    done();
+}
+
+FastTrimTask ClipJob::fastTrimTask(Row &row, const QString &in, const QString &out, const TrimPlan &trim,
+                                   bool withSound) {
+    FastTrimTask task;
+    task.tool = m_program;
+    task.prober = probeProgramFor(m_program);
+    task.in = in;
+    task.probed = in;
+    task.out = out;
+    task.outFile = out;
+    task.workPrefix = m_workFolder + QStringLiteral("%1-trim-").arg(row.index + 1);
+    task.trim = trim;
+    task.withSound = withSound;
+    // The encoded pieces join copied frames: libx264 whatever encoder was chosen, at its speed
+    // and quality.
+    task.encoderPart = softwareEncodeOptions(VideoEncoder::software(m_options.encoding));
+    task.runner = [this](const QString &program, const ArgLine &line, const OutputHandler &handler,
+                         QString *output) { return run(program, line, handler, output); };
+    if (m_options.dryRun) {
+        task.planned = [this, &row](const QString &program, const ArgLine &line) {
+            Q_EMIT commandPlanned(row.index, program, line.text());
+        };
+    }
+    return task;
+}
+
+bool ClipJob::runTrim(Row &row, const QString &in, const QString &out) {
+    FastTrimTask task = fastTrimTask(row, in, out, row.trim, row.hasAudio);
+    task.outFile = row.other;
+    // A dry run has no work file: the source, which the work file copies, tells the key frames.
+    if (m_options.dryRun)
+        task.probed = shortForm(row.source);
+    const FastTrimOutcome outcome = runFastTrim(task);
+    row.addNote(outcome.note);
+    if (outcome.made) {
+        row.lastLength.clear(); // the save measures the work file itself
+        return true;
+    }
+    if (outcome.stopped || abortRequested())
+        return false;
+    return step(row, trimLine(in, row.trim, out), row.other, row.hasVideo);
 }
 
 bool ClipJob::runEdit(Row &row, int editNumber) {
@@ -494,7 +613,7 @@ bool ClipJob::runEdit(Row &row, int editNumber) {
     const bool video = row.hasVideo;
     switch (edit) {
     case ClipEdit::Trim:
-        return step(row, trimLine(in, row.trim, out), row.other, video);
+        return runTrim(row, in, out);
     case ClipEdit::FrameRate:
         return step(row, frameRateLine(in, o.fps.trimmed(), out), row.other, video);
     case ClipEdit::RemoveSound:

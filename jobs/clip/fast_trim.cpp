@@ -298,7 +298,8 @@ FastTrimOutcome runFastTrim(const FastTrimTask &task) {
     if (task.prober.isEmpty())
         return whole(QStringLiteral("找不到 ffprobe"));
     QString probed;
-    const ToolResult probe = task.runner(task.prober, fastTrimProbeLine(task.in), {}, &probed);
+    const ToolResult probe = task.runner(
+        task.prober, fastTrimProbeLine(task.probed.isEmpty() ? task.in : task.probed), {}, &probed);
     if (probe.end == ToolResult::End::Killed) {
         outcome.stopped = true;
         return whole(QStringLiteral("已停止"));

@@ -101,6 +101,7 @@ struct FastTrimTask {
     QString tool;       ///< ffmpeg
     QString prober;     ///< ffprobe; empty when there is none (the trim is encoded whole)
     QString in;         ///< the video trimmed, as it stands in lines
+    QString probed;     ///< the file whose key frames are read (`in`, unless a dry run has none)
     QString out;        ///< the result, as it stands in lines (its container's default sound codec)
     QString outFile;    ///< the result's path on disk
     QString workPrefix; ///< the pieces' names begin with this (a folder and a row's number)
