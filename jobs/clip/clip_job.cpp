@@ -2,12 +2,11 @@
 
 #include "jobs/clip/clip_checks.h"
 #include "jobs/clip/clip_lines.h"
+#include "jobs/clip/clip_row.h"
 #include "jobs/clip/fast_trim.h"
-#include "jobs/clip/one_pass.h"
 #include "jobs/frame/finished_output.h"
 #include "lists/video_list.h"
 #include "tool/failure_reason.h"
-#include "tool/media_probe.h"
 #include "tool/path_helpers.h"
 #include "tool/run_directory.h"
 #include "tool/source_check.h"
@@ -19,8 +18,7 @@
 #include <QFileInfo>
 #include <QSize>
 
-#include <cmath>
-#include <utility>
+#include <optional>
 
 namespace yz {
 
@@ -53,31 +51,6 @@ bool encodesPicture(const ClipOptions &options) {
 }
 
 } // namespace
-
-/// What a row's runs share: its work files, which of them holds the latest result, and what
-/// the remux told about the video.
-struct ClipJob::Row {
-    int index = 0;
-    quint64 id = 0;
-    QString source;
-    int listedSeconds = 0;
-    double duration = 0; // seconds: as the tool reads the source, else as the list holds it
-    QString current;     // the work file holding the latest result
-    QString other;       // the one the next edit writes
-    QSize frame;
-    bool hasVideo = true;
-    bool hasAudio = false; // of the current work file: the remux tells, the sound edits change it
-    bool h264 = false;     // the current work file's video is H.264 (every picture edit makes it so)
-    TrimPlan trim;
-    QString lastLength; // the last elapsed time the latest step reported: its output's length
-    bool toolMissing = false;
-    QString stepReason; // why the last step failed, in the user's words; empty after a success
-    std::optional<ItemEncoder> encoder; // chosen at the row's first encode
-    QString note; // how the trim was made, an encoder's fallback: the item's streams detail
-
-    void advance() { std::swap(current, other); }
-    void addNote(const QString &line) { note += (note.isEmpty() ? QString() : QStringLiteral("\n")) + line; }
-};
 
 ClipJob::ClipJob(VideoList *list, QObject *parent) : BatchJob(parent), m_list(list) {}
 
@@ -166,7 +139,7 @@ QString ClipJob::failure(const Row &row, const QString &step) const {
 
 QString ClipJob::describe(const QString &path) {
     QString text;
-    run(m_program, ArgLine().opts(QStringLiteral("-hide_banner -i")).path(shortForm(path)), {}, &text);
+    run(m_program, descriptionLine(path), {}, &text);
     return text;
 }
 
@@ -300,7 +273,6 @@ void ClipJob::runItem(int index, int /*count*/) {
     }
     // A dry run reads the same description of the source without writing anything.
     const QString description = m_options.dryRun ? describe(row.source) : remuxOutput;
-    const MediaInfo info = readMediaInfo(description);
     const MediaFacts facts = readToolDescription(description);
     // A picture or a sound file has nothing the picture edits could work on.
     if (!facts.isVideo() && (!m_options.dryRun || facts.opened)) {
@@ -323,13 +295,12 @@ void ClipJob::runItem(int index, int /*count*/) {
     row.frame = remade ? QSize(shown.width() & ~1, shown.height() & ~1) : shown;
     row.h264 = video && (video->codec == QLatin1String("h264") || remade);
     row.hasVideo = true;
-    row.hasAudio = info.hasAudio;
+    row.hasAudio = facts.hasAudio();
     setStatus(id, kRemuxed);
 
     // The trim measures against the length the tool reads, to the hundredth; the list's whole
     // seconds serve only when the tool printed none.
-    const double measured = durationSeconds(description);
-    row.duration = measured > 0 ? measured : row.listedSeconds;
+    row.duration = facts.duration > 0 ? facts.duration : row.listedSeconds;
     double head = 0;
     double tail = 0;
     readDecimal(m_options.headSeconds.trimmed(), &head);
@@ -435,249 +406,6 @@ bool ClipJob::putInPlace(Row &row, const ToolResult &result, const QString &outp
             row.toolMissing = true;
     }
     return saved;
-}
-
-void ClipJob::runOnePass(Row &row, const QString &target) {
-    const ClipOptions &o = m_options;
-    // The tool's description of the source tells its length, frame size and streams.
-    const QString description = describe(row.source);
-    const MediaInfo info = readMediaInfo(description);
-    // A sound file, a picture or a file the tool cannot read as media has nothing the picture
-    // edits could work on: it fails as the chain fails it, before any run (a picture would
-    // otherwise come out as a one-frame "video"). A file that cannot be opened for another
-    // reason (no permission) goes on to the run, whose words say why.
-    const MediaFacts facts = readToolDescription(description);
-    if (const QString why = notVideoReason(facts); !why.isEmpty() && (facts.opened || !o.dryRun)) {
-        failRow(row, mediaStatus::NotVideo, why);
-        return;
-    }
-    const double measured = durationSeconds(description);
-    row.duration = measured > 0 ? measured : row.listedSeconds;
-    row.frame = facts.displaySize();
-    row.hasVideo = info.hasVideo || o.dryRun;
-
-    double head = 0;
-    double tail = 0;
-    readDecimal(o.headSeconds.trimmed(), &head);
-    readDecimal(o.tailSeconds.trimmed(), &tail);
-    OnePassRow pass;
-    pass.trim = planTrim(o.trimHead, head, o.trimTail, tail, row.duration);
-    if (!pass.trim.problem.isEmpty()) {
-        failRow(row, failedStatus(pass.trim.problem));
-        return;
-    }
-    pass.source = shortForm(row.source);
-    pass.frame = facts.displaySize(); // as shown: a phone's rotation applied, as the filters see it
-    pass.hasAudio = info.hasAudio;
-    pass.duration = row.duration;
-    pass.fontName = m_fontName;
-    pass.audio = o.mergeAudio ? shortForm(o.audioPath) : QString();
-    pass.topImage = o.topBottom ? shortForm(o.topImage) : QString();
-    pass.bottomImage = o.topBottom ? shortForm(o.bottomImage) : QString();
-
-    const QList<ClipEdit> edits = onePassEdits(o, pass);
-    const QString working = onePassStatus(static_cast<int>(edits.size()));
-    setStatus(row.id, working);
-    monitor()->setLastStatus(working);
-    // A trim that is the only edit of the picture copies what it can, as the chain's trim does;
-    // with other picture edits the picture is encoded once anyway.
-    bool trimAlone = pass.trim.runs;
-    for (const ClipEdit edit : edits)
-        trimAlone = trimAlone && (edit == ClipEdit::Trim || edit == ClipEdit::RemoveSound);
-    if (pass.trim.runs && !trimAlone)
-        row.addNote(fullTrimNote(QStringLiteral("与其他画面编辑一起编码")));
-    const bool evenSides = pass.frame.width() % 2 == 0 && pass.frame.height() % 2 == 0;
-    const auto fastTrim = [&](const QString &out, const OutputHandler &progress) {
-        FastTrimTask task = fastTrimTask(row, pass.source, out, pass.trim, pass.hasAudio && !o.removeSound);
-        task.progress = progress;
-        FastTrimOutcome outcome;
-        if (evenSides)
-            outcome = runFastTrim(task);
-        else
-            outcome.note = fullTrimNote(QStringLiteral("画面参数无法匹配"));
-        row.addNote(outcome.note);
-        return outcome.made;
-    };
-    if (o.dryRun) {
-        if (!trimAlone || !fastTrim(shortForm(target), {}))
-            step(row, onePassLine(o, pass, shortForm(target)), target, false);
-        finishItem(row.index, QString(), target, row.source, ItemDetail{{}, row.note, 0});
-        return;
-    }
-
-    // Progress against the length the output will have; the row shows it beside its status.
-    const double length = pass.trim.runs ? pass.trim.length : row.duration;
-    monitor()->setTotalDuration(clockFromSeconds(static_cast<int>(std::lround(length))));
-    int shown = -1;
-    const OutputHandler progress = [this, &row, &working, &shown](const ToolReport &report) {
-        monitor()->reportProgress(report);
-        const int percent = monitor()->percent();
-        if (percent != shown) {
-            shown = percent;
-            setStatus(row.id, working + QStringLiteral(" %1%").arg(percent));
-        }
-    };
-    const QString partial = temporaryOutput(target);
-    const auto done = [&] {
-        setStatus(row.id, doneStatus());
-        monitor()->setLastStatus(doneStatus());
-        finishItem(row.index, doneStatus(), target, row.source, ItemDetail{{}, row.note, 0});
-    };
-    // The fast trim checked its result already; it only has to take the target's place.
-    if (trimAlone && fastTrim(shortForm(partial), progress)) {
-        if (replaceFile(partial, target)) {
-            done();
-            return;
-        }
-        removeFile(partial);
-        failRow(row, failure(row, working), QStringLiteral("无法用新文件替换“%1”").arg(target));
-        return;
-    }
-    if (abortRequested()) {
-        failRow(row, stoppedStatus());
-        return;
-    }
-    QString output;
-    ToolResult result;
-    // A hardware encoder "auto" chose that fails leaves the row to libx264.
-    const auto runPass = [&] {
-        const ArgLine line = onePassLine(o, pass, shortForm(partial));
-        do {
-            removeFile(partial);
-            output.clear();
-            result = run(m_program, encoded(row, line), progress, &output);
-        } while (!result.succeeded() && fallBack(row, line));
-    };
-    runPass();
-    // A picture the animated placing wrote no video for is placed as a still image, as the
-    // watermark edit does.
-    if (o.watermark && isAnimatedWatermark(o.watermarkPath) && hasEmptyVideoMarker(output) &&
-        !abortRequested()) {
-        pass.animatedWatermark = false;
-        runPass();
-    }
-    if (!putInPlace(row, result, output, partial, row.hasVideo, target)) {
-        failRow(row, failure(row, working), row.stepReason);
-        return;
-    }
-    done();
-}
-
-FastTrimTask ClipJob::fastTrimTask(Row &row, const QString &in, const QString &out, const TrimPlan &trim,
-                                   bool withSound) {
-    FastTrimTask task;
-    task.tool = m_program;
-    task.prober = probeProgramFor(m_program);
-    task.in = in;
-    task.probed = in;
-    task.out = out;
-    task.outFile = out;
-    task.workPrefix = m_workFolder + QStringLiteral("%1-trim-").arg(row.index + 1);
-    task.trim = trim;
-    task.withSound = withSound;
-    // The encoded pieces join copied frames: libx264 whatever encoder was chosen, at its speed
-    // and quality.
-    task.encoderPart = softwareEncodeOptions(VideoEncoder::software(m_options.encoding));
-    task.runner = [this](const QString &program, const ArgLine &line, const OutputHandler &handler,
-                         QString *output) { return run(program, line, handler, output); };
-    if (m_options.dryRun) {
-        task.planned = [this, &row](const QString &program, const ArgLine &line) {
-            Q_EMIT commandPlanned(row.index, program, line.text());
-        };
-    }
-    return task;
-}
-
-bool ClipJob::runTrim(Row &row, const QString &in, const QString &out) {
-    FastTrimTask task = fastTrimTask(row, in, out, row.trim, row.hasAudio);
-    task.outFile = row.other;
-    // A dry run has no work file: the source, which the work file copies, tells the key frames.
-    if (m_options.dryRun)
-        task.probed = shortForm(row.source);
-    const FastTrimOutcome outcome = runFastTrim(task);
-    row.addNote(outcome.note);
-    if (outcome.made) {
-        row.lastLength.clear(); // the save measures the work file itself
-        return true;
-    }
-    if (outcome.stopped || abortRequested())
-        return false;
-    return step(row, trimLine(in, row.trim, out), row.other, row.hasVideo);
-}
-
-bool ClipJob::runEdit(Row &row, int editNumber) {
-    const auto edit = static_cast<ClipEdit>(editNumber);
-    const ClipOptions &o = m_options;
-    const QString in = shortForm(row.current);
-    const QString out = shortForm(row.other);
-    const bool video = row.hasVideo;
-    switch (edit) {
-    case ClipEdit::Trim:
-        return runTrim(row, in, out);
-    case ClipEdit::FrameRate:
-        return step(row, frameRateLine(in, o.fps.trimmed(), out), row.other, video);
-    case ClipEdit::RemoveSound:
-        row.hasAudio = false;
-        return step(row, fixedEditLine(edit, in, out), row.other, video);
-    case ClipEdit::Subtitle: {
-        const SubtitleStyle style = subtitleStyle(o, m_fontName);
-        return step(row, subtitleLine(in, style, out), row.other, video);
-    }
-    case ClipEdit::MergeAudio: {
-        // Rows side by side each lower their own copy of the audio.
-        const QString audio = audioWorkFile(m_workFolder, o.audioPath, workers() > 1 ? row.index + 1 : 0);
-        bool ok = false;
-        if (o.removeSound) {
-            // The video has no sound left: the audio, cut to the video's length, becomes its sound.
-            const double length = row.trim.runs ? row.trim.length : row.duration;
-            ok = step(row, audioCutLine(shortForm(o.audioPath), secondsText(length), shortForm(audio)), audio,
-                      false) &&
-                 step(row, audioReplaceLine(in, shortForm(audio), out), row.other, video);
-        } else if (!row.hasAudio) {
-            // Nothing to mix with: the lowered audio goes over silence.
-            ok = step(row, audioLowerLine(shortForm(o.audioPath), shortForm(audio)), audio, false) &&
-                 step(row, audioOverSilenceLine(in, shortForm(audio), out), row.other, video);
-        } else {
-            ok = step(row, audioLowerLine(shortForm(o.audioPath), shortForm(audio)), audio, false) &&
-                 step(row, audioMixLine(in, shortForm(audio), out), row.other, video);
-        }
-        row.hasAudio = true;
-        return ok;
-    }
-    case ClipEdit::Delogo:
-        return step(row,
-                    delogoLine(in, o.delogoX.trimmed(), o.delogoY.trimmed(), o.delogoWidth.trimmed(),
-                               o.delogoHeight.trimmed(), out),
-                    row.other, video);
-    case ClipEdit::Watermark: {
-        const QString x = o.watermarkX.trimmed();
-        const QString y = o.watermarkY.trimmed();
-        if (isAnimatedWatermark(o.watermarkPath)) {
-            QString collected;
-            const bool ok = step(row, animatedWatermarkLine(in, o.watermarkPath, x, y, out), row.other, video,
-                                 &collected);
-            // A picture the animated placing wrote no video for is placed as a still image.
-            if (!hasEmptyVideoMarker(collected))
-                return ok;
-        }
-        return step(row, stillWatermarkLine(in, o.watermarkPath, x, y, out), row.other, video);
-    }
-    case ClipEdit::TopBottom:
-        return step(row, topBottomLine(in, shortForm(o.topImage), shortForm(o.bottomImage), out), row.other,
-                    video);
-    case ClipEdit::Resize:
-        return step(row, resizeLine(in, o.width.trimmed(), o.height.trimmed(), o.ratio.trimmed(), out),
-                    row.other, video);
-    case ClipEdit::BlurBorder: {
-        double percent = 0;
-        readPercent(o.blurPercent.trimmed(), &percent);
-        return step(row,
-                    blurBorderLine(in, row.frame.width(), row.frame.height(), percent, row.hasAudio, out),
-                    row.other, video);
-    }
-    default:
-        return step(row, fixedEditLine(edit, in, out), row.other, video);
-    }
 }
 
 } // namespace yz

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "jobs/clip/clip_lines.h"
+#include "jobs/clip/trim_plan.h"
 #include "tool/tool_runner.h"
 
 #include <QList>

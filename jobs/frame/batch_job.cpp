@@ -3,6 +3,7 @@
 #include "lists/video_list.h"
 #include "tool/failure_reason.h"
 #include "tool/processors.h"
+#include "tool/stream_probe.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -182,6 +183,10 @@ void BatchJob::finishItem(int item, const QString &status, const QString &output
 ToolResult BatchJob::run(const QString &program, const ArgLine &args, const OutputHandler &handler,
                          QString *output) {
     return runToolJoined(program, args, handler, output, &m_runs);
+}
+
+MediaFacts BatchJob::probe(const QString &path, const QString &program) {
+    return probeStreams(path, program, &m_runs);
 }
 
 // Status writes are posted rather than waited for, so the worker never blocks on the

@@ -1,6 +1,7 @@
 // The fast exact trim: where it encodes and where it copies for a source's key frames, how it
 // reads ffprobe's packets, and that a result failing its check is thrown away.
 
+#include "jobs/clip/clip_values.h"
 #include "jobs/clip/fast_trim.h"
 #include "support/test_support.h"
 #include "tool/join_check.h"

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "jobs/clip/clip_job.h"
+#include "jobs/clip/trim_plan.h"
+#include "tool/video_encoder.h"
+
+#include <QSize>
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+namespace yz {
+
+/// What a row's runs share: its work files, which of them holds the latest result, and what
+/// the remux told about the video.
+struct ClipJob::Row {
+    int index = 0;
+    quint64 id = 0;
+    QString source;
+    int listedSeconds = 0;
+    double duration = 0; // seconds: as the tool reads the source, else as the list holds it
+    QString current;     // the work file holding the latest result
+    QString other;       // the one the next edit writes
+    QSize frame;
+    bool hasVideo = true;
+    bool hasAudio = false; // of the current work file: the remux tells, the sound edits change it
+    bool h264 = false;     // the current work file's video is H.264 (every picture edit makes it so)
+    TrimPlan trim;
+    QString lastLength; // the last elapsed time the latest step reported: its output's length
+    bool toolMissing = false;
+    QString stepReason; // why the last step failed, in the user's words; empty after a success
+    std::optional<ItemEncoder> encoder; // chosen at the row's first encode
+    QString note; // how the trim was made, an encoder's fallback: the item's streams detail
+
+    void advance() { std::swap(current, other); }
+    void addNote(const QString &line) { note += (note.isEmpty() ? QString() : QStringLiteral("\n")) + line; }
+};
+
+} // namespace yz
