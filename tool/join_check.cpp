@@ -147,6 +147,22 @@ ArgLine decodeCheckLine(const QString &path, double from, double length) {
     return line.opts(QStringLiteral("-i")).path(path).opts(QStringLiteral("-map 0:v:0 -f null -"));
 }
 
+ArgLine decodeWindowsLine(const QString &path, const QList<double> &from, double length) {
+    ArgLine line;
+    line.opts(QStringLiteral("-v warning -stats -reinit_filter 0"));
+    for (const double at : from) {
+        line.opts(QStringLiteral("-ss"))
+            .arg(QString::number(at, 'f', 3))
+            .opts(QStringLiteral("-t"))
+            .arg(QString::number(length, 'f', 3))
+            .opts(QStringLiteral("-i"))
+            .path(path);
+    }
+    for (qsizetype k = 0; k < from.size(); ++k)
+        line.opts(QStringLiteral("-map %1:v:0").arg(k));
+    return line.opts(QStringLiteral("-f null -"));
+}
+
 DecodeCheck readDecodeCheck(const QString &output) {
     // A progress record, however the reads joined it with what came before and after.
     static const QRegularExpression progress(
