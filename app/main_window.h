@@ -17,6 +17,8 @@ namespace yz {
 class ClipController;
 class ClipOptionsPanel;
 class ClipPage;
+class ClipPreviewArea;
+class ClipRecipeBar;
 class ConvertController;
 class ListCommands;
 class MergeListDrag;
@@ -48,6 +50,9 @@ public:
     /// The clip options in the clip page's options area.
     ClipOptionsPanel *clipOptionsPanel() const { return m_clipOptionsPanel; }
     ClipController *clipController() const { return m_clipController; }
+    /// The clip page's preview and its recipes.
+    ClipPreviewArea *clipPreviewArea() const { return m_clipPreview; }
+    ClipRecipeBar *clipRecipeBar() const { return m_clipRecipes; }
     ProgressArea *progressArea() const { return m_progressArea; }
     /// 编码设置, once it has been opened; nullptr before.
     EncoderDialog *encoderDialog() const { return m_encoderDialog; }
@@ -117,6 +122,8 @@ private:
     ClipPage *m_clipPage = nullptr;
     ClipOptionsPanel *m_clipOptionsPanel = nullptr;
     ClipController *m_clipController = nullptr;
+    ClipPreviewArea *m_clipPreview = nullptr;
+    ClipRecipeBar *m_clipRecipes = nullptr;
     ProgressArea *m_progressArea = nullptr;
     EncoderDialog *m_encoderDialog = nullptr; // made the first time it is opened
     ListCommands *m_listCommands[4] = {};

@@ -33,7 +33,8 @@ RunSummary::RunSummary(BatchJob *job, const QString &jobName, VideoList *list, Q
                 // The tooltip tells why an item failed, and which streams were encoded anew.
                 QString note = detail.reason;
                 if (detail.streams.contains(QStringLiteral("重新编码")) ||
-                    detail.streams.contains(QStringLiteral("容器放不下")))
+                    detail.streams.contains(QStringLiteral("容器放不下")) ||
+                    detail.streams.contains(QStringLiteral("没有视频画面")))
                     note += (note.isEmpty() ? QString() : QStringLiteral("\n")) + detail.streams;
                 onItemFinished(item, status, output, source, note);
             });

@@ -121,6 +121,8 @@ const char *const kReasonTexts[] = {
     QT_TRANSLATE_NOOP("yz::reason", "文件里没有声音，无法转为音频"),
     QT_TRANSLATE_NOOP("yz::reason", "输出没有保留原视频的全部内容，原视频未删除"),
     QT_TRANSLATE_NOOP("yz::reason", "不是普通文件（文件夹、管道、设备或套接字），不能作为视频打开"),
+    QT_TRANSLATE_NOOP("yz::reason", "源文件的部分数据没有时间戳，无法原样复制到目标格式"),
+    QT_TRANSLATE_NOOP("yz::reason", "源文件不完整（被截断或已损坏）"),
     // How a merge pair or a trim was made, and why it could not be made without an encode.
     QT_TRANSLATE_NOOP("yz::reason", "流复制，未重新编码"),
     QT_TRANSLATE_NOOP("yz::reason", "没有可连接的片段"),
@@ -168,6 +170,7 @@ const char *const kReasonTemplates[] = {
 // The words of the summary of what was done to the streams ("复制：视频 h264；重新编码：音频
 // opus→aac"), longest first where one contains another.
 const char *const kStreamWords[] = {
+    QT_TRANSLATE_NOOP("yz::streams", "；只有声音，没有视频画面"),
     QT_TRANSLATE_NOOP("yz::streams", "；容器放不下："),
     QT_TRANSLATE_NOOP("yz::streams", "重新编码："),
     QT_TRANSLATE_NOOP("yz::streams", "复制："),
@@ -175,6 +178,7 @@ const char *const kStreamWords[] = {
     QT_TRANSLATE_NOOP("yz::streams", "音频"),
     QT_TRANSLATE_NOOP("yz::streams", "字幕"),
     QT_TRANSLATE_NOOP("yz::streams", "附件"),
+    QT_TRANSLATE_NOOP("yz::streams", "封面"),
     QT_TRANSLATE_NOOP("yz::streams", "数据"),
     QT_TRANSLATE_NOOP("yz::streams", "；"),
     QT_TRANSLATE_NOOP("yz::streams", "，"),

@@ -30,7 +30,8 @@ ClipStartCheck checkClipStart(ClipOptions &options);
 /// number and does not), as a sentence naming the box and the value; empty when all can.
 QString clipValueProblem(const ClipOptions &options);
 
-/// The problem of the font: none chosen, or its file missing; empty when it can be used.
+/// The problem of the font: none chosen, its file missing, no font, or without a glyph for a
+/// character of the subtitle text; empty when it can be used.
 QString clipFontProblem(const ClipOptions &options);
 
 /// The checks before a clip run, after checkClipStart(): the output folder, the work folder

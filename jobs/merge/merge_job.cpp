@@ -98,7 +98,7 @@ QList<MediaFacts> MergeJob::describeSources(const QStringList &allSources) {
             // A picture, a sound file or an unreadable file is no video.
             const MediaFacts &facts = sourceFacts[places.at(from + k)] = readToolDescription(description);
             if (!facts.isVideo())
-                m_notVideos.insert(sources.at(from + k));
+                m_notVideos.insert(sources.at(from + k), notVideoReason(facts));
         }
         // The source after the described ones could not be opened, or its description was cut;
         // the next run starts with it and passes it by when it is not described again.

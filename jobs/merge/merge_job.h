@@ -174,7 +174,7 @@ private:
     QList<MediaFacts> m_secondFacts;
     /// The sources and the outputs planned so far; an output is never one of them.
     /// Sources described as no video (a picture, a sound file): they fail without an encode.
-    QSet<QString> m_notVideos;
+    QHash<QString, QString> m_notVideos; // source -> why it is no video
     PathSet m_taken;
     std::atomic_bool m_toolMissing{false};
 
