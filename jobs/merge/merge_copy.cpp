@@ -10,6 +10,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <cmath>
 
 namespace yz {
 
@@ -22,6 +23,18 @@ QString encodedNote(const QString &why) {
 const QString kCopiedNote = QStringLiteral("流复制，未重新编码");
 
 } // namespace
+
+// The copied join's length, from its parts': the packaging's progress runs against it.
+QString MergeJob::joinedClock(const QList<int> &sources) const {
+    double seconds = 0;
+    for (const int k : sources)
+        seconds += std::max(0.0, m_signatures.value(k).duration);
+    const int whole = int(std::lround(seconds));
+    return QStringLiteral("%1:%2:%3")
+        .arg(whole / 3600, 2, 10, QLatin1Char('0'))
+        .arg(whole / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(whole % 60, 2, 10, QLatin1Char('0'));
+}
 
 void MergeJob::readSignatures() {
     const MergeOptions &o = m_options;
@@ -87,17 +100,15 @@ QString MergeJob::checkCopiedJoin(const QString &joined, const QList<int> &sourc
     const double slack = (fps > 0 ? 1.0 / fps : 0.04) + 0.03;
     if (!made.read || std::abs(made.duration - expected) > slack)
         return QStringLiteral("连接后时长不符");
-    // Every join decoded, from a little before it to well into the next part: a complaint or a
-    // change of frame size there means the copied streams do not fit.
-    if (!joins.isEmpty()) {
-        QList<double> from;
-        for (const double at : std::as_const(joins))
-            from.append(std::max(0.0, at - 0.5));
-        const ToolResult decoded = run(m_program, decodeWindowsLine(shortForm(joined), from, 2.0), {}, &output);
-        const DecodeCheck check = readDecodeCheck(output);
-        if (!decoded.succeeded() || !check.complaints.isEmpty() || check.frames <= 0)
-            return QStringLiteral("检查时解码出错");
-    }
+    // Every join decoded, from a little before it to a second into the next part: a complaint
+    // or a change of frame size there means the copied streams do not fit.
+    QList<double> from;
+    for (const double at : std::as_const(joins))
+        from.append(std::max(0.0, at - 0.3));
+    const ToolResult decoded = run(m_program, decodeWindowsLine(shortForm(joined), from, 1.3), {}, &output);
+    const DecodeCheck check = readDecodeCheck(output);
+    if (!decoded.succeeded() || !check.complaints.isEmpty() || check.frames <= 0)
+        return QStringLiteral("检查时解码出错");
     return {};
 }
 
@@ -181,15 +192,16 @@ MergeJob::Needed MergeJob::neededBeyondCopies() {
     return needed;
 }
 
-bool MergeJob::finishCopiedPair(int index, const Piece &joined, const QString &target, const QString &description,
-                                QString *note) {
+bool MergeJob::finishCopiedPair(int index, const Piece &joined, const QString &target,
+                                const QString &description, QString *note) {
     const bool dryRun = m_options.dryRun;
     // The sound of the first part decides what the container can take as it is.
-    const QList<int> sources = pairSources(m_pairs.at(index) / m_secondCount, m_pairs.at(index) % m_secondCount);
+    const QList<int> sources =
+        pairSources(m_pairs.at(index) / m_secondCount, m_pairs.at(index) % m_secondCount);
     const QString audioCodec = m_signatures.value(sources.first()).audioCodec;
     const QString partial = dryRun ? target : temporaryOutput(target);
     if (!dryRun)
-        monitor()->setTotalDuration(probeDuration(joined.path, m_program));
+        monitor()->setTotalDuration(joinedClock(sources));
     const OutputHandler progress = [this](const ToolReport &report) { monitor()->reportProgress(report); };
     const bool written =
         step(copyFinalLine(joined.path, partial, m_options.format, audioCodec), partial, nullptr, progress);

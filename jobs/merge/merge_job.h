@@ -5,8 +5,8 @@
 #include "jobs/frame/batch_job.h"
 #include "jobs/merge/merge_lines.h"
 #include "jobs/merge/merge_options.h"
-#include "tool/media_facts.h"
 #include "tool/join_check.h"
+#include "tool/media_facts.h"
 #include "tool/output_safety.h"
 #include "tool/video_encoder.h"
 
@@ -144,6 +144,8 @@ private:
     /// Why the copied join does not stand (its length against its parts', the decode across
     /// every join); empty when it does.
     QString checkCopiedJoin(const QString &joined, const QList<int> &sources);
+    /// The parts' lengths together, as hh:mm:ss.
+    QString joinedClock(const QList<int> &sources) const;
     /// With several workers: the copied joins, side by side, before the pieces; true when any
     /// was made.
     bool prepareCopies();
