@@ -716,11 +716,11 @@
     </message>
     <message>
         <source>越快，同样画质的文件越大；默认为编码器自己的速度（libx264 为 medium）</source>
-        <translation>Faster makes bigger files for the same quality; the default is the encoder's own speed (medium for libx264)</translation>
+        <translation>Faster makes bigger files for the same quality; the default is the encoder&apos;s own speed (medium for libx264)</translation>
     </message>
     <message>
         <source>固定画质，0 最好（文件最大）到 51；默认为编码器自己的（libx264 为 23）</source>
-        <translation>Constant quality from 0 (best, biggest files) to 51; the default is the encoder's own (23 for libx264)</translation>
+        <translation>Constant quality from 0 (best, biggest files) to 51; the default is the encoder&apos;s own (23 for libx264)</translation>
     </message>
     <message>
         <source>编码器</source>
@@ -736,7 +736,7 @@
     </message>
     <message>
         <source>用于每一次重新编码：合并的转码、剪辑的每一步和一次完成、转换时需要编码的画面。</source>
-        <translation>Used for every encode: merging's re-encodes, each clip step and one pass, and pictures a conversion must encode.</translation>
+        <translation>Used for every encode: merging&apos;s re-encodes, each clip step and one pass, and pictures a conversion must encode.</translation>
     </message>
 </context>
 <context>
@@ -1280,7 +1280,7 @@ or install the system&apos;s ffmpeg package, then start this program again.</tra
     </message>
     <message>
         <source>无法读取视频参数</source>
-        <translation>the video's parameters cannot be read</translation>
+        <translation>the video&apos;s parameters cannot be read</translation>
     </message>
     <message>
         <source>不是 H.264 视频</source>
@@ -1328,7 +1328,7 @@ or install the system&apos;s ffmpeg package, then start this program again.</tra
     </message>
     <message>
         <source>画面参数无法匹配</source>
-        <translation>the picture's parameters cannot be matched</translation>
+        <translation>the picture&apos;s parameters cannot be matched</translation>
     </message>
     <message>
         <source>剪下的部分没有画面</source>
@@ -1356,7 +1356,7 @@ or install the system&apos;s ffmpeg package, then start this program again.</tra
     </message>
     <message>
         <source>第一帧与原视频不符</source>
-        <translation>the first picture differs from the source's</translation>
+        <translation>the first picture differs from the source&apos;s</translation>
     </message>
     <message>
         <source>与其他画面编辑一起编码</source>
