@@ -78,6 +78,7 @@ bool ClipController::startFromPage(const QList<quint64> &only) {
     }
     m_summary->setOutputFolder(options.folder);
     options.workers = sideBySideSetting();
+    options.encoding = encoderSettingsFromFile();
     return m_job->start(options, only);
 }
 

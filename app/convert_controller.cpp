@@ -102,6 +102,7 @@ bool ConvertController::start(const QList<quint64> &only) {
     // Outputs beside their sources have no one folder: the summary takes the first output's.
     m_summary->setOutputFolder(options.beside ? QString() : options.folder);
     options.workers = sideBySideSetting();
+    options.encoding = encoderSettingsFromFile();
     return m_job->start(options, only);
 }
 

@@ -7,6 +7,7 @@
 #include "app/clip_recipe_bar.h"
 #include "app/convert_controller.h"
 #include "app/convert_page.h"
+#include "app/encoder_dialog.h"
 #include "app/init_window.h"
 #include "app/list_commands.h"
 #include "app/merge_controller.h"
@@ -302,6 +303,19 @@ QWidget *MainWindow::buildTopBar() {
             [](int value) { writeSetting(settingKeys::sideBySide(), QString::number(value)); });
     layout->addWidget(sideBySideLabel);
     layout->addWidget(sideBySide);
+
+    // The encoder, its speed and quality, for every job; read by each job when it starts.
+    auto *encoding = new QToolButton(bar);
+    encoding->setObjectName(QStringLiteral("编码设置按钮"));
+    encoding->setText(tr("编码设置"));
+    encoding->setToolTip(tr("编码器、编码速度和画质"));
+    connect(encoding, &QToolButton::clicked, this, [this] {
+        if (!m_encoderDialog)
+            m_encoderDialog = new EncoderDialog(this);
+        m_encoderDialog->show();
+        m_encoderDialog->raise();
+    });
+    layout->addWidget(encoding);
 
     m_progressArea = new ProgressArea(bar);
     layout->addWidget(m_progressArea);

@@ -23,6 +23,7 @@ class ConvertController;
 class ListCommands;
 class MergeListDrag;
 class ConvertPage;
+class EncoderDialog;
 class InitWindow;
 class MergeController;
 class MergePage;
@@ -53,6 +54,8 @@ public:
     ClipPreviewArea *clipPreviewArea() const { return m_clipPreview; }
     ClipRecipeBar *clipRecipeBar() const { return m_clipRecipes; }
     ProgressArea *progressArea() const { return m_progressArea; }
+    /// 编码设置, once it has been opened; nullptr before.
+    EncoderDialog *encoderDialog() const { return m_encoderDialog; }
     ConvertController *convertController() const { return m_convertController; }
     MergeController *mergeController() const { return m_mergeController; }
     /// The commands of a list: 0 conversion, 1 and 2 merge, 3 clip.
@@ -127,6 +130,7 @@ private:
     ClipPreviewArea *m_clipPreview = nullptr;
     ClipRecipeBar *m_clipRecipes = nullptr;
     ProgressArea *m_progressArea = nullptr;
+    EncoderDialog *m_encoderDialog = nullptr; // made the first time it is opened
     ListCommands *m_listCommands[4] = {};
     MergeListDrag *m_mergeDrag = nullptr;
     ConvertController *m_convertController = nullptr;

@@ -65,6 +65,23 @@ MergeController::MergeController(MergePage *page, ProgressArea *progress, QObjec
                     line += tr("（%1）").arg(displayReason(detail.reason));
                 m_failures.append(line);
             });
+    // How each pair was made (its streams copied or encoded, and why), in the tooltip of the
+    // second part's row: the output is named after that part.
+    connect(
+        m_job, &MergeJob::itemFinished, this,
+        [this](int pair, const QString &, const QString &output, const QString &, const ItemDetail &detail) {
+            VideoList *list = m_page->second.list;
+            if (!list || output.isEmpty() || detail.streams.isEmpty() || pair < 0 ||
+                pair >= m_secondRows.size())
+                return;
+            const int row = m_secondRows.at(pair);
+            if (row < 0)
+                return;
+            const QString line =
+                QFileInfo(output).fileName() + QStringLiteral("：") + displayReason(detail.streams);
+            const QString note = list->itemNote(row);
+            list->setItemNote(row, note.isEmpty() ? line : note + u'\n' + line);
+        });
     connect(m_job, &MergeJob::finished, this, &MergeController::onRunFinished);
 }
 
@@ -84,6 +101,7 @@ MergeOptions MergeController::pageOptions() const {
         options.folder = defaultOutputFolder();
     options.joinFirst = m_page->mergeAllFirstBox->isChecked();
     options.joinSecond = m_page->mergeAllSecondBox->isChecked();
+    options.copyWhenPossible = m_page->copyWhenPossibleBox->isChecked();
     options.firstSources = pathsOf(m_page->first.list);
     options.secondSources = pathsOf(m_page->second.list);
     return options;
@@ -117,11 +135,31 @@ bool MergeController::start(const QList<int> &only) {
     }
     m_targets.clear();
     m_failures.clear();
-    // A retry keeps what the runs before it made; a whole run starts afresh.
-    if (only.isEmpty())
+    // A retry keeps what the runs before it made, and the notes on how they were made; a whole
+    // run starts afresh.
+    if (only.isEmpty()) {
         m_made.clear();
+        if (m_page->second.list)
+            m_page->second.list->clearItemNotes();
+    }
+    // How each pair was made goes into the tooltip of its second part's row. Pairs go first
+    // parts outer, second parts inner, and a joined second list is named after its last part;
+    // a run of some pairs numbers them in the order it makes them.
+    QList<int> rowOfPair;
+    const int firsts = options.joinFirst ? 1 : int(options.firstSources.size());
+    const int seconds = options.joinSecond ? 1 : int(options.secondSources.size());
+    for (int i = 0; i < firsts; ++i) {
+        for (int j = 0; j < seconds; ++j)
+            rowOfPair.append(options.joinSecond ? int(options.secondSources.size()) - 1 : j);
+    }
+    m_secondRows.clear();
+    if (only.isEmpty())
+        m_secondRows = rowOfPair;
+    for (const int pair : only)
+        m_secondRows.append(pair >= 0 && pair < rowOfPair.size() ? rowOfPair.at(pair) : -1);
     m_summary->setOutputFolder(options.folder);
     options.workers = sideBySideSetting();
+    options.encoding = encoderSettingsFromFile();
     return m_job->start(options);
 }
 

@@ -81,6 +81,8 @@ private:
     QSet<QString> m_made; ///< the pairs made, by their sources ("<first>+<second>")
     QHash<int, QString> m_targets;
     QStringList m_failures;
+    /// The second list's rows by pair, for the notes saying how each pair was made.
+    QList<int> m_secondRows;
 };
 
 } // namespace yz

@@ -2,6 +2,7 @@
 
 #include "app/form_widgets.h"
 #include "app/output_row.h"
+#include "tool/settings_keys.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -78,12 +79,21 @@ MergePage::MergePage(VideoList *firstList, VideoList *secondList, QWidget *paren
         newVideosLabel->fontMetrics().horizontalAdvance(QStringLiteral("000000")));
     newVideosLabel->setStyleSheet(QStringLiteral("color: #d2401f; font-weight: bold; font-size: 12pt;"));
     auto *after = new QLabel(tr("个新视频"), this);
+    copyWhenPossibleBox = checkBox(QStringLiteral("参数一致时不重新编码"), tr("参数一致时不重新编码"), this);
+    copyWhenPossibleBox->setToolTip(tr("两段视频的编码参数完全相同时直接连接，不重新编码；"
+                                       "检查不通过的仍按原来的方式重新编码"));
+    copyWhenPossibleBox->setChecked(readSetting(settingKeys::mergeCopyWhenPossible()) == QLatin1String("y"));
+    connect(copyWhenPossibleBox, &QCheckBox::toggled, this, [](bool on) {
+        writeSetting(settingKeys::mergeCopyWhenPossible(), on ? QStringLiteral("y") : QStringLiteral("n"));
+    });
     startButton = yz::startButton(QStringLiteral("超级按钮26"), tr("开始合并"), this);
     startButton->setEnabled(false);
     bottom->addSpacing(4);
     bottom->addWidget(before);
     bottom->addWidget(newVideosLabel);
     bottom->addWidget(after);
+    bottom->addSpacing(16);
+    bottom->addWidget(copyWhenPossibleBox);
     bottom->addStretch(1);
     bottom->addWidget(startButton);
     layout->addLayout(bottom);

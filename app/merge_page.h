@@ -58,6 +58,10 @@ public:
     QPushButton *browseButton;     ///< = outputRow->browseButton (超级按钮27)
     QPushButton *openFolderButton; ///< = outputRow->openButton (超级按钮28)
 
+    /// "参数一致时不重新编码": a pair whose parts are alike is joined by copying their streams;
+    /// off at first, kept in the page's section as it changes.
+    QCheckBox *copyWhenPossibleBox;
+
     QLabel *newVideosLabel;   ///< 透明标签11 "0", inside "可生成 … 个新视频"
     QPushButton *startButton; ///< 超级按钮26 "开始合并"; disabled while no new video can be made
 };

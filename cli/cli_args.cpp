@@ -2,6 +2,7 @@
 
 #include "cli/argument_reader.h"
 #include "cli/clip_command.h"
+#include "cli/encoder_flags.h"
 #include "cli/merge_command.h"
 
 namespace yz::cli {
@@ -22,7 +23,8 @@ bool isHelp(const QString &arg) {
 } // namespace
 
 QString helpText() {
-    return convertHelpText() + u'\n' + mergeHelpText() + u'\n' + clipHelpText() + u'\n' + batchHelpText();
+    return convertHelpText() + u'\n' + mergeHelpText() + u'\n' + clipHelpText() + u'\n' + batchHelpText() + u'\n' +
+           encoderHelpText();
 }
 
 QString convertHelpText() {
@@ -139,7 +141,8 @@ Command parseArguments(const QStringList &arguments) {
         const auto takeValue = [&] { return reader.takeValue(word); };
         if (convert) {
             QString error;
-            if (readBatchFlag(reader, word, c.batch, &error)) {
+            if (readBatchFlag(reader, word, c.batch, &error) ||
+                readEncoderFlag(reader, word, c.options.encoding, &error)) {
                 if (!error.isEmpty())
                     return usageError(error);
                 continue;

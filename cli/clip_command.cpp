@@ -4,6 +4,7 @@
 #include "cli/batch_flags.h"
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "cli/encoder_flags.h"
 #include "cli/job_session.h"
 #include "jobs/clip/clip_checks.h"
 #include "jobs/clip/clip_job.h"
@@ -123,9 +124,15 @@ QString parse(const QStringList &arguments, ClipRequest &request) {
             return {};
         }
         QString error;
-        if (readBatchFlag(reader, word, request.batch, &error)) {
+        std::optional<QString> subtitleSpeed;
+        if (readBatchFlag(reader, word, request.batch, &error) ||
+            readEncoderFlag(reader, word, o.encoding, &error, &subtitleSpeed)) {
             if (!error.isEmpty())
                 return error;
+            if (subtitleSpeed) {
+                o.speed = *subtitleSpeed;
+                subtitleStyleGiven = true;
+            }
             continue;
         }
         const QString &name = word.name;
@@ -375,7 +382,7 @@ QString clipHelpText() {
         "         saves it in one format, the same way the window's clip page does.\n"
         "  yanzhou-cli clip [--format FORMAT] [--into DIR] [--from-settings] [--recipe NAME|FILE] "
         "[--one-pass] [EDITS]\n"
-        "                   [--dry-run | --preview SECONDS]\n"
+        "                   [--dry-run | --preview SECONDS] [--encoder NAME] [--speed PRESET] [--quality N]\n"
         "                   [--shard I/N | --shard auto [--shard-count N]] [--skip-done] [--json] PATH...\n"
         "  --format FORMAT     mp4 (default), flv, mov, mkv, ts or wmv\n"
         "  --into DIR          write the outputs into DIR as NAME.FORMAT (DIR is created); default:\n"
@@ -393,7 +400,13 @@ QString clipHelpText() {
         "  --dry-run           print every ffmpeg command of every video instead of running it\n"
         "  Edits, run in this order:\n"
         "  --trim-head S       cut S seconds at the start (exact to a frame)\n"
-        "  --trim-tail S       cut S seconds at the end; a trim as long as the video fails it\n"
+        "  --trim-tail S       cut S seconds at the end; a trim as long as the video fails it.\n"
+        "                      An H.264 video is trimmed fast: only the pictures from the cut to\n"
+        "                      the next key frame (and from the last key frame to a cut end) are\n"
+        "                      encoded, the rest is copied, and the result is checked (frame count,\n"
+        "                      first picture, a clean decode); a video where that cannot be done\n"
+        "                      is encoded whole, as is a trim that one pass joins to picture edits.\n"
+        "                      The fifth field says which way it went\n"
         "  --fps R             frame rate R (also given to the save)\n"
         "  --sharpen --grey --mute --flicker-halo --hflip --vflip --rotate-cw | --rotate-ccw\n"
         "  --fade-in --colour-cycle --halo\n"
@@ -401,7 +414,7 @@ QString clipHelpText() {
         "                      shaped by --font NAME|FILE (a font file, or the first font whose name\n"
         "                      begins with NAME), --font-size N (35), --colour RRGGBB (FFFF00),\n"
         "                      --direction left|right (left), --shadow N (0), --bottom N (30),\n"
-        "                      --speed N pixels per frame (2)\n"
+        "                      --speed N pixels per frame (2; a preset name is the encoder's speed)\n"
         "  --audio FILE        mix FILE 10 dB lower into the sound; with --mute it becomes the sound\n"
         "  --delogo X,Y,W,H    blur away a logo in that box\n"
         "  --watermark FILE[,X,Y]  lay an image (a GIF animates) at X,Y (10,10)\n"

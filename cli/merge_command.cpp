@@ -4,6 +4,7 @@
 #include "cli/batch_flags.h"
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "cli/encoder_flags.h"
 #include "cli/job_session.h"
 #include "jobs/merge/merge_checks.h"
 #include "jobs/merge/merge_job.h"
@@ -47,7 +48,8 @@ QString parse(const QStringList &arguments, MergeRequest &request) {
             return {};
         }
         QString error;
-        if (readBatchFlag(reader, word, request.batch, &error)) {
+        if (readBatchFlag(reader, word, request.batch, &error) ||
+            readEncoderFlag(reader, word, o.encoding, &error)) {
             if (!error.isEmpty())
                 return error;
             continue;
@@ -68,6 +70,7 @@ QString parse(const QStringList &arguments, MergeRequest &request) {
             {"--join-first", &MergeOptions::joinFirst},
             {"--join-second", &MergeOptions::joinSecond},
             {"--dry-run", &MergeOptions::dryRun},
+            {"--copy-when-possible", &MergeOptions::copyWhenPossible},
         };
         bool handled = false;
         for (const auto &[flagName, field] : flags) {
@@ -111,6 +114,7 @@ QString mergeHelpText() {
         "merge    Joins videos end to end, each new video a first part followed by a second part,\n"
         "         the same way the window's merge page does.\n"
         "  yanzhou-cli merge [--format FORMAT] [--into DIR] [--join-first] [--join-second] [--dry-run]\n"
+        "                    [--copy-when-possible] [--encoder NAME] [--speed PRESET] [--quality N]\n"
         "                    [--shard I/N | --shard auto [--shard-count N]] [--skip-done] [--json]\n"
         "                    --first PATH... --second PATH...\n"
         "  --first PATH...     the first parts (a path may also be given as --first=PATH)\n"
@@ -120,6 +124,12 @@ QString mergeHelpText() {
         "  --join-first        join all first parts into one first part\n"
         "  --join-second       join all second parts into one second part\n"
         "  --dry-run           print every ffmpeg command of every pair instead of running it\n"
+        "  --copy-when-possible  join a pair whose parts are alike (H.264 with the same picture and\n"
+        "                      sound parameters, the same tracks) by copying their streams, with no\n"
+        "                      encode; the result is checked (it decodes across every join, it\n"
+        "                      lasts as long as its parts, one frame size) and the pair is encoded\n"
+        "                      as usual when it is not alike or the check fails. The fifth field\n"
+        "                      says which way each pair was made\n"
         "  Every first part is joined with every second part, first parts outer: the new videos\n"
         "  are I_J_TITLE.FORMAT, I and J the parts' numbers (1 for a joined list) and TITLE the\n"
         "  second part's file name without extension (the last one's for a joined list). A file of\n"

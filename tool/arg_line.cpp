@@ -32,6 +32,22 @@ QStringList ArgLine::tokens() const {
     return list;
 }
 
+ArgLine &ArgLine::setAt(qsizetype index, const QString &text) {
+    m_tokens[index].text = text;
+    return *this;
+}
+
+ArgLine &ArgLine::insertAt(qsizetype index, const ArgLine &tokens) {
+    for (qsizetype k = 0; k < tokens.m_tokens.size(); ++k)
+        m_tokens.insert(index + k, tokens.m_tokens.at(k));
+    return *this;
+}
+
+ArgLine &ArgLine::removeAt(qsizetype index, qsizetype count) {
+    m_tokens.remove(index, count);
+    return *this;
+}
+
 QString ArgLine::text() const {
     QString line;
     for (const Token &t : m_tokens) {

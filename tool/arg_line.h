@@ -26,6 +26,14 @@ public:
     QStringList tokens() const;
     QString text() const;
 
+    /// Token-level access for code that adapts a line built elsewhere (the encoder's part of
+    /// an encode): a replaced token keeps its quoting; inserted lines keep theirs.
+    qsizetype size() const { return m_tokens.size(); }
+    const QString &at(qsizetype index) const { return m_tokens.at(index).text; }
+    ArgLine &setAt(qsizetype index, const QString &text);
+    ArgLine &insertAt(qsizetype index, const ArgLine &tokens);
+    ArgLine &removeAt(qsizetype index, qsizetype count = 1);
+
     /// Splits a command line by the Windows rules (blanks split, double quotes group,
     /// backslashes before a quote escape it) into plain tokens.
     static ArgLine fromText(const QString &line);

@@ -123,6 +123,31 @@ const char *const kReasonTexts[] = {
     QT_TRANSLATE_NOOP("yz::reason", "不是普通文件（文件夹、管道、设备或套接字），不能作为视频打开"),
     QT_TRANSLATE_NOOP("yz::reason", "源文件的部分数据没有时间戳，无法原样复制到目标格式"),
     QT_TRANSLATE_NOOP("yz::reason", "源文件不完整（被截断或已损坏）"),
+    // How a merge pair or a trim was made, and why it could not be made without an encode.
+    QT_TRANSLATE_NOOP("yz::reason", "流复制，未重新编码"),
+    QT_TRANSLATE_NOOP("yz::reason", "没有可连接的片段"),
+    QT_TRANSLATE_NOOP("yz::reason", "无法读取视频参数"),
+    QT_TRANSLATE_NOOP("yz::reason", "不是 H.264 视频"),
+    QT_TRANSLATE_NOOP("yz::reason", "音视频轨道不同"),
+    QT_TRANSLATE_NOOP("yz::reason", "画面参数不同"),
+    QT_TRANSLATE_NOOP("yz::reason", "声音参数不同"),
+    QT_TRANSLATE_NOOP("yz::reason", "找不到 ffprobe"),
+    QT_TRANSLATE_NOOP("yz::reason", "连接失败"),
+    QT_TRANSLATE_NOOP("yz::reason", "连接后时长不符"),
+    QT_TRANSLATE_NOOP("yz::reason", "检查时解码出错"),
+    QT_TRANSLATE_NOOP("yz::reason", "无法读取画面的关键帧"),
+    QT_TRANSLATE_NOOP("yz::reason", "隔行扫描的视频"),
+    QT_TRANSLATE_NOOP("yz::reason", "画面需要转正"),
+    QT_TRANSLATE_NOOP("yz::reason", "画面参数无法匹配"),
+    QT_TRANSLATE_NOOP("yz::reason", "剪下的部分没有画面"),
+    QT_TRANSLATE_NOOP("yz::reason", "剪切点之后没有关键帧"),
+    QT_TRANSLATE_NOOP("yz::reason", "结尾之前没有关键帧"),
+    QT_TRANSLATE_NOOP("yz::reason", "关键帧之间的部分太短"),
+    QT_TRANSLATE_NOOP("yz::reason", "分段失败"),
+    QT_TRANSLATE_NOOP("yz::reason", "无法写入工作文件"),
+    QT_TRANSLATE_NOOP("yz::reason", "第一帧与原视频不符"),
+    QT_TRANSLATE_NOOP("yz::reason", "与其他画面编辑一起编码"),
+    QT_TRANSLATE_NOOP("yz::reason", "已停止"),
 };
 
 // Reasons that carry a name, a number or the tool's own words.
@@ -135,6 +160,11 @@ const char *const kReasonTemplates[] = {
     QT_TRANSLATE_NOOP("yz::reason", "无法用新文件替换“%1”"),
     QT_TRANSLATE_NOOP("yz::reason", "无法写入工作文件“%1”"),
     QT_TRANSLATE_NOOP("yz::reason", "输出文件名超过 %1 字节，文件系统不能保存；请换一个较短的文件名"),
+    QT_TRANSLATE_NOOP("yz::reason", "重新编码（%1）"),
+    QT_TRANSLATE_NOOP("yz::reason", "快速修减：重新编码 %1 帧，复制 %2 帧"),
+    QT_TRANSLATE_NOOP("yz::reason", "修减：全部重新编码（%1）"),
+    QT_TRANSLATE_NOOP("yz::reason", "帧数不符：%1，应为 %2"),
+    QT_TRANSLATE_NOOP("yz::reason", "%1 编码失败，用 libx264 重新编码"),
 };
 
 // The words of the summary of what was done to the streams ("复制：视频 h264；重新编码：音频
@@ -204,8 +234,12 @@ QString translatedFrom(const char *context, const char *const (&texts)[Texts],
         if (!match.hasMatch())
             continue;
         QString result = QCoreApplication::translate(context, pattern);
-        for (int i = 1; i <= match.lastCapturedIndex(); ++i)
-            result = result.arg(match.captured(i));
+        // A part that is itself one of the texts ("重新编码（画面参数不同）") is translated too.
+        for (int i = 1; i <= match.lastCapturedIndex(); ++i) {
+            const QString part = match.captured(i);
+            const QString partText = translatedFrom(context, texts, templates, part);
+            result = result.arg(partText.isEmpty() ? part : partText);
+        }
         return result;
     }
     return QString();

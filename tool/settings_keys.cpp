@@ -46,6 +46,36 @@ SettingKey settingKeys::convertDeleteUnasked() {
     return {settingSections::Convert, QStringLiteral("删除原视频不再提示"), QStringLiteral("0")};
 }
 
+SettingKey settingKeys::mergeCopyWhenPossible() {
+    return {settingSections::Merge, QStringLiteral("参数一致时不重新编码"), QStringLiteral("n")};
+}
+
+SettingKey settingKeys::encoder() {
+    return {settingSections::Program, QStringLiteral("编码器"), encoderNames::Auto};
+}
+
+SettingKey settingKeys::encoderSpeed() {
+    return {settingSections::Program, QStringLiteral("编码速度"), QString()};
+}
+
+SettingKey settingKeys::encoderQuality() {
+    return {settingSections::Program, QStringLiteral("画质"), QString()};
+}
+
+EncoderSettings encoderSettingsFromFile() {
+    EncoderSettings settings;
+    const QString encoder = readSetting(settingKeys::encoder()).trimmed();
+    const QString speed = readSetting(settingKeys::encoderSpeed()).trimmed();
+    const QString quality = readSetting(settingKeys::encoderQuality()).trimmed();
+    if (isEncoderName(encoder))
+        settings.encoder = encoder;
+    if (isSpeedPreset(speed))
+        settings.speed = speed;
+    if (isQuality(quality))
+        settings.quality = quality;
+    return settings;
+}
+
 int sideBySideSetting() {
     bool ok = false;
     const int value = readSetting(settingKeys::sideBySide()).trimmed().toInt(&ok);

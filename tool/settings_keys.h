@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tool/video_encoder.h"
+
 #include <QString>
 
 // Every value the program keeps in its settings file, by section, key and default, so that
@@ -41,7 +43,20 @@ SettingKey sideBySide();
 /// Whether a conversion that deletes its sources starts without asking first, "删除原视频不再提示"
 /// of the conversion section: "1" once the user said so, else "0".
 SettingKey convertDeleteUnasked();
+/// The merge page's "参数一致时不重新编码", "y" or "n" (the default).
+SettingKey mergeCopyWhenPossible();
+/// The encoder of every picture the jobs encode, "编码器" of the program's section: "auto"
+/// (a hardware encoder where one works, else libx264), "libx264" or a hardware encoder's name.
+SettingKey encoder();
+/// Its speed, "编码速度": empty (the encoder's own) or one of speedPresets().
+SettingKey encoderSpeed();
+/// Its constant quality, "画质": empty (the encoder's own) or 0 to 51.
+SettingKey encoderQuality();
 } // namespace settingKeys
+
+/// The encoder settings as the settings file holds them; a value the settings may not hold
+/// reads as its default.
+EncoderSettings encoderSettingsFromFile();
 
 /// The number the window's jobs make at once, as the settings file holds it, kept to 1 ..
 /// the processor count.

@@ -707,6 +707,53 @@ Start the conversion?</translation>
     </message>
 </context>
 <context>
+    <name>yz::EncoderDialog</name>
+    <message>
+        <source>编码设置</source>
+        <translation>Encoding</translation>
+    </message>
+    <message>
+        <source>自动</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>libx264（软件编码）</source>
+        <translation>libx264 (software)</translation>
+    </message>
+    <message>
+        <source>自动：用这台电脑能用的硬件编码器，编码失败的视频改用 libx264</source>
+        <translation>Automatic: a hardware encoder this computer can use; a video whose encode fails goes on with libx264</translation>
+    </message>
+    <message>
+        <source>默认</source>
+        <translation>Default</translation>
+    </message>
+    <message>
+        <source>越快，同样画质的文件越大；默认为编码器自己的速度（libx264 为 medium）</source>
+        <translation>Faster makes bigger files for the same quality; the default is the encoder&apos;s own speed (medium for libx264)</translation>
+    </message>
+    <message>
+        <source>固定画质，0 最好（文件最大）到 51；默认为编码器自己的（libx264 为 23）</source>
+        <translation>Constant quality from 0 (best, biggest files) to 51; the default is the encoder&apos;s own (23 for libx264)</translation>
+    </message>
+    <message>
+        <source>编码器</source>
+        <translation>Encoder</translation>
+    </message>
+    <message>
+        <source>编码速度</source>
+        <translation>Encoding speed</translation>
+    </message>
+    <message>
+        <source>画质</source>
+        <translation>Quality</translation>
+    </message>
+    <message>
+        <source>用于每一次重新编码：合并的转码、剪辑的每一步和一次完成、转换时需要编码的画面。</source>
+        <translation>Used for every encode: merging&apos;s re-encodes, each clip step and one pass, and pictures a conversion must encode.</translation>
+    </message>
+</context>
+<context>
     <name>yz::FormWidgets</name>
     <message>
         <source>第三步：选择新视频格式</source>
@@ -939,6 +986,14 @@ Quit the program?</translation>
         <source>同时处理的视频个数（最多为处理器个数）</source>
         <translation>How many videos are made at the same time (at most one per processor)</translation>
     </message>
+    <message>
+        <source>编码设置</source>
+        <translation>Encoding</translation>
+    </message>
+    <message>
+        <source>编码器、编码速度和画质</source>
+        <translation>Encoder, encoding speed and quality</translation>
+    </message>
 </context>
 <context>
     <name>yz::MergeController</name>
@@ -1021,6 +1076,14 @@ Quit the program?</translation>
     <message>
         <source>开始合并</source>
         <translation>Start merging</translation>
+    </message>
+    <message>
+        <source>参数一致时不重新编码</source>
+        <translation>No re-encode for matching videos</translation>
+    </message>
+    <message>
+        <source>两段视频的编码参数完全相同时直接连接，不重新编码；检查不通过的仍按原来的方式重新编码</source>
+        <translation>Parts encoded with exactly the same parameters are joined as they are, without re-encoding; a join that fails its check is re-encoded as before</translation>
     </message>
 </context>
 <context>
@@ -1293,6 +1356,122 @@ or install the system&apos;s ffmpeg package, then start this program again.</tra
     <message>
         <source>%1 格式放不下：%2；原视频未删除</source>
         <translation>%1 cannot hold: %2; the source was kept</translation>
+    </message>
+    <message>
+        <source>流复制，未重新编码</source>
+        <translation>streams copied, not re-encoded</translation>
+    </message>
+    <message>
+        <source>没有可连接的片段</source>
+        <translation>no parts to join</translation>
+    </message>
+    <message>
+        <source>无法读取视频参数</source>
+        <translation>the video&apos;s parameters cannot be read</translation>
+    </message>
+    <message>
+        <source>不是 H.264 视频</source>
+        <translation>not H.264 video</translation>
+    </message>
+    <message>
+        <source>音视频轨道不同</source>
+        <translation>different audio and video tracks</translation>
+    </message>
+    <message>
+        <source>画面参数不同</source>
+        <translation>different picture parameters</translation>
+    </message>
+    <message>
+        <source>声音参数不同</source>
+        <translation>different sound parameters</translation>
+    </message>
+    <message>
+        <source>找不到 ffprobe</source>
+        <translation>no ffprobe found</translation>
+    </message>
+    <message>
+        <source>连接失败</source>
+        <translation>the join failed</translation>
+    </message>
+    <message>
+        <source>连接后时长不符</source>
+        <translation>the joined length does not match</translation>
+    </message>
+    <message>
+        <source>检查时解码出错</source>
+        <translation>the check found decoding errors</translation>
+    </message>
+    <message>
+        <source>无法读取画面的关键帧</source>
+        <translation>the key frames cannot be read</translation>
+    </message>
+    <message>
+        <source>隔行扫描的视频</source>
+        <translation>interlaced video</translation>
+    </message>
+    <message>
+        <source>画面需要转正</source>
+        <translation>the picture must be turned upright</translation>
+    </message>
+    <message>
+        <source>画面参数无法匹配</source>
+        <translation>the picture&apos;s parameters cannot be matched</translation>
+    </message>
+    <message>
+        <source>剪下的部分没有画面</source>
+        <translation>the part kept has no pictures</translation>
+    </message>
+    <message>
+        <source>剪切点之后没有关键帧</source>
+        <translation>no key frame after the cut</translation>
+    </message>
+    <message>
+        <source>结尾之前没有关键帧</source>
+        <translation>no key frame before the end</translation>
+    </message>
+    <message>
+        <source>关键帧之间的部分太短</source>
+        <translation>too little between the key frames</translation>
+    </message>
+    <message>
+        <source>分段失败</source>
+        <translation>splitting failed</translation>
+    </message>
+    <message>
+        <source>无法写入工作文件</source>
+        <translation>a work file cannot be written</translation>
+    </message>
+    <message>
+        <source>第一帧与原视频不符</source>
+        <translation>the first picture differs from the source&apos;s</translation>
+    </message>
+    <message>
+        <source>与其他画面编辑一起编码</source>
+        <translation>encoded together with other picture edits</translation>
+    </message>
+    <message>
+        <source>已停止</source>
+        <translation>stopped</translation>
+    </message>
+    <message>
+        <source>重新编码（%1）</source>
+        <translation>re-encoded (%1)</translation>
+    </message>
+    <message>
+        <source>快速修减：重新编码 %1 帧，复制 %2 帧</source>
+        <translation>fast trim: %1 frames encoded, %2 copied</translation>
+    </message>
+    <message>
+        <source>修减：全部重新编码（%1）</source>
+        <translation>trim: encoded whole (%1)</translation>
+    </message>
+    <message>
+        <source>帧数不符：%1，应为 %2</source>
+        <translation>%1 frames instead of %2</translation>
+    </message>
+    <message>
+        <source>%1 编码失败，用 libx264 重新编码</source>
+        <translation>%1 failed, re-encoded with libx264</translation>
     </message>
     <message>
         <source>源文件的部分数据没有时间戳，无法原样复制到目标格式</source>

@@ -3,6 +3,7 @@
 #include "jobs/clip/clip_checks.h"
 #include "jobs/clip/clip_lines.h"
 #include "jobs/clip/clip_row.h"
+#include "jobs/clip/fast_trim.h"
 #include "jobs/frame/finished_output.h"
 #include "lists/video_list.h"
 #include "tool/failure_reason.h"
@@ -10,6 +11,7 @@
 #include "tool/run_directory.h"
 #include "tool/source_check.h"
 #include "tool/stream_probe.h"
+#include "tool/video_encoder.h"
 #include "tool/work_folder.h"
 
 #include <QFile>
@@ -247,10 +249,32 @@ QString ClipJob::describe(const QString &path) {
     return text;
 }
 
+ArgLine ClipJob::encoded(Row &row, const ArgLine &line) {
+    if (!encodesH264(line))
+        return line;
+    if (!row.encoder) {
+        row.encoder =
+            ItemEncoder(chooseEncoder(m_options.encoding, m_program, [this](const ArgLine &l, QString *out) {
+                return run(m_program, l, {}, out);
+            }));
+    }
+    return row.encoder->line(line);
+}
+
+bool ClipJob::fallBack(Row &row, const ArgLine &line) {
+    if (!row.encoder || row.toolMissing || abortRequested())
+        return false;
+    const VideoEncoder failed = row.encoder->current();
+    if (!row.encoder->fallBack(line))
+        return false;
+    row.addNote(fallbackNote(failed));
+    return true;
+}
+
 bool ClipJob::step(Row &row, const ArgLine &line, const QString &output, bool videoExpected,
                    QString *collected, bool measured) {
     if (m_options.dryRun) {
-        Q_EMIT commandPlanned(row.index, m_program, line.text());
+        Q_EMIT commandPlanned(row.index, m_program, encoded(row, line).text());
         return true;
     }
     removeFile(output);
@@ -273,7 +297,7 @@ bool ClipJob::step(Row &row, const ArgLine &line, const QString &output, bool vi
         }
         monitor()->reportProgress(report);
     };
-    const ToolResult result = run(m_program, line, lastTime, &text);
+    const ToolResult result = run(m_program, encoded(row, line), lastTime, &text);
     if (result.end == ToolResult::End::Missing)
         row.toolMissing = true;
     // A stream copy that starts without a key frame can end with the tool content and no
@@ -281,6 +305,9 @@ bool ClipJob::step(Row &row, const ArgLine &line, const QString &output, bool vi
     const bool written = result.succeeded() && !outputWriteFailed(text) && outputWritten(output);
     const bool ok = written && (!videoExpected || writtenFrames(text) != 0);
     row.stepReason.clear();
+    // A hardware encoder "auto" chose failed: the row goes on with libx264.
+    if (!ok && fallBack(row, line))
+        return step(row, line, output, videoExpected, collected);
     if (!ok) {
         row.stepReason = runFailureReason(result, text);
         if (row.stepReason.isEmpty() && result.succeeded())
@@ -452,7 +479,7 @@ void ClipJob::runItem(int index, int /*count*/) {
         row.h264 && m_options.format.compare(QStringLiteral("wmv"), Qt::CaseInsensitive) == 0;
     if (m_options.dryRun) {
         step(row, saveLine(shortForm(row.current), fps, shortForm(target), startCodes), target, false);
-        finishItem(index, QString(), target, row.source);
+        finishItem(index, QString(), target, row.source, ItemDetail{{}, row.note, 0});
         return;
     }
     // The save copies the current work file, whose length the run that wrote it reported last.
@@ -472,13 +499,14 @@ void ClipJob::runItem(int index, int /*count*/) {
     }
     setStatus(id, doneStatus());
     monitor()->setLastStatus(doneStatus());
-    finishItem(index, doneStatus(), target, row.source);
+    finishItem(index, doneStatus(), target, row.source, ItemDetail{{}, row.note, 0});
 }
 
 void ClipJob::failRow(const Row &row, const QString &status, const QString &reason) {
     setStatus(row.id, status);
     monitor()->setLastStatus(status);
-    finishItem(row.index, status, QString(), row.source, status == stoppedStatus() ? QString() : reason);
+    finishItem(row.index, status, QString(), row.source,
+               ItemDetail{status == stoppedStatus() ? QString() : reason, row.note, 0});
 }
 
 void ClipJob::reportNotStarted(int index) {

@@ -3,6 +3,7 @@
 #include "tool/work_folder.h"
 
 #include "jobs/clip/clip_options.h"
+#include "jobs/clip/fast_trim.h"
 #include "jobs/frame/batch_job.h"
 #include "tool/output_safety.h"
 
@@ -76,6 +77,15 @@ private:
     bool step(Row &row, const ArgLine &line, const QString &output, bool videoExpected,
               QString *collected = nullptr, bool measured = true);
     bool runEdit(Row &row, int edit);
+    /// The line as the row's encoder makes it (chosen at the row's first encode).
+    ArgLine encoded(Row &row, const ArgLine &line);
+    /// After a failed run of `line`: whether the row goes on with libx264 instead of a
+    /// hardware encoder "auto" chose (the caller runs the line again).
+    bool fallBack(Row &row, const ArgLine &line);
+    /// The chain's trim: fast where the source allows it, else encoded whole.
+    bool runTrim(Row &row, const QString &in, const QString &out);
+    FastTrimTask fastTrimTask(Row &row, const QString &in, const QString &out, const TrimPlan &trim,
+                              bool withSound);
     /// The row's chosen edits in one run of the tool, straight into the target.
     void runOnePass(Row &row, const QString &target);
     void failRow(const Row &row, const QString &status, const QString &reason = QString());

@@ -15,7 +15,7 @@ bool ClipJob::runEdit(Row &row, int editNumber) {
     const bool video = row.hasVideo;
     switch (edit) {
     case ClipEdit::Trim:
-        return step(row, trimLine(in, row.trim, out), row.other, video);
+        return runTrim(row, in, out);
     case ClipEdit::FrameRate:
         return step(row, frameRateLine(in, o.fps.trimmed(), out), row.other, video);
     case ClipEdit::RemoveSound:

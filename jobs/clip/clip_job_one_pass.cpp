@@ -1,6 +1,7 @@
 #include "jobs/clip/clip_job.h"
 
 #include "jobs/clip/clip_row.h"
+#include "jobs/clip/fast_trim.h"
 #include "jobs/clip/one_pass.h"
 #include "tool/failure_reason.h"
 #include "tool/output_safety.h"
@@ -36,12 +37,33 @@ void ClipJob::runOnePass(Row &row, const QString &target) {
     row.frame = pass.frame;
     row.hasVideo = facts.hasVideo() || o.dryRun;
 
-    const QString working = onePassStatus(static_cast<int>(onePassEdits(o, pass).size()));
+    const QList<ClipEdit> edits = onePassEdits(o, pass);
+    const QString working = onePassStatus(static_cast<int>(edits.size()));
     setStatus(row.id, working);
     monitor()->setLastStatus(working);
+    // A trim that is the only edit of the picture copies what it can, as the chain's trim does;
+    // with other picture edits the picture is encoded once anyway.
+    bool trimAlone = pass.trim.runs;
+    for (const ClipEdit edit : edits)
+        trimAlone = trimAlone && (edit == ClipEdit::Trim || edit == ClipEdit::RemoveSound);
+    if (pass.trim.runs && !trimAlone)
+        row.addNote(fullTrimNote(QStringLiteral("与其他画面编辑一起编码")));
+    const bool evenSides = pass.frame.width() % 2 == 0 && pass.frame.height() % 2 == 0;
+    const auto fastTrim = [&](const QString &out, const OutputHandler &progress) {
+        FastTrimTask task = fastTrimTask(row, pass.source, out, pass.trim, pass.hasAudio && !o.removeSound);
+        task.progress = progress;
+        FastTrimOutcome outcome;
+        if (evenSides)
+            outcome = runFastTrim(task);
+        else
+            outcome.note = fullTrimNote(QStringLiteral("画面参数无法匹配"));
+        row.addNote(outcome.note);
+        return outcome.made;
+    };
     if (o.dryRun) {
-        step(row, onePassLine(o, pass, shortForm(target)), target, false);
-        finishItem(row.index, QString(), target, row.source);
+        if (!trimAlone || !fastTrim(shortForm(target), {}))
+            step(row, onePassLine(o, pass, shortForm(target)), target, false);
+        finishItem(row.index, QString(), target, row.source, ItemDetail{{}, row.note, 0});
         return;
     }
 
@@ -58,16 +80,43 @@ void ClipJob::runOnePass(Row &row, const QString &target) {
         }
     };
     const QString partial = temporaryOutput(target);
+    const auto done = [&] {
+        setStatus(row.id, doneStatus());
+        monitor()->setLastStatus(doneStatus());
+        finishItem(row.index, doneStatus(), target, row.source, ItemDetail{{}, row.note, 0});
+    };
+    // The fast trim checked its result already; it only has to take the target's place.
+    if (trimAlone && fastTrim(shortForm(partial), progress)) {
+        if (replaceFile(partial, target)) {
+            done();
+            return;
+        }
+        removeFile(partial);
+        failRow(row, failure(row, working), QStringLiteral("无法用新文件替换“%1”").arg(target));
+        return;
+    }
+    if (abortRequested()) {
+        failRow(row, stoppedStatus());
+        return;
+    }
     QString output;
-    ToolResult result = run(m_program, onePassLine(o, pass, shortForm(partial)), progress, &output);
+    ToolResult result;
+    // A hardware encoder "auto" chose that fails leaves the row to libx264.
+    const auto runPass = [&] {
+        const ArgLine line = onePassLine(o, pass, shortForm(partial));
+        do {
+            removeFile(partial);
+            output.clear();
+            result = run(m_program, encoded(row, line), progress, &output);
+        } while (!result.succeeded() && fallBack(row, line));
+    };
+    runPass();
     // A picture the animated placing wrote no video for is placed as a still image, as the
     // watermark edit does.
     if (o.watermark && isAnimatedWatermark(o.watermarkPath) && hasEmptyVideoMarker(output) &&
         !abortRequested()) {
         pass.animatedWatermark = false;
-        removeFile(partial);
-        output.clear();
-        result = run(m_program, onePassLine(o, pass, shortForm(partial)), progress, &output);
+        runPass();
     }
     // A source cut off reads in part with success, as the tool says (the run may end before a
     // longer track of the source it does not take, so its length tells nothing).
@@ -80,9 +129,7 @@ void ClipJob::runOnePass(Row &row, const QString &target) {
         failRow(row, failure(row, working), row.stepReason);
         return;
     }
-    setStatus(row.id, doneStatus());
-    monitor()->setLastStatus(doneStatus());
-    finishItem(row.index, doneStatus(), target, row.source);
+    done();
 }
 
 } // namespace yz

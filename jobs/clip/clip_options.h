@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tool/video_encoder.h"
+
 #include <QString>
 
 namespace yz {
@@ -23,6 +25,8 @@ struct ClipOptions {
     bool skipDone = false;
     /// How many rows are made at once (1 to the processor count).
     int workers = 1;
+    /// How the pictures are encoded.
+    EncoderSettings encoding;
 
     // --- the edits, in the order they run ---
     bool trimHead = false;                     ///< 选择框4 "片头减时："

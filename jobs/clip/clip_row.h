@@ -2,10 +2,12 @@
 
 #include "jobs/clip/clip_job.h"
 #include "jobs/clip/trim_plan.h"
+#include "tool/video_encoder.h"
 
 #include <QSize>
 #include <QString>
 
+#include <optional>
 #include <utility>
 
 namespace yz {
@@ -31,8 +33,11 @@ struct ClipJob::Row {
     double shareLeft = 1;  // the share of the row's work they make
     bool toolMissing = false;
     QString stepReason; // why the last step failed, in the user's words; empty after a success
+    std::optional<ItemEncoder> encoder; // chosen at the row's first encode
+    QString note; // how the trim was made, an encoder's fallback: the item's streams detail
 
     void advance() { std::swap(current, other); }
+    void addNote(const QString &line) { note += (note.isEmpty() ? QString() : QStringLiteral("\n")) + line; }
 };
 
 } // namespace yz

@@ -9,6 +9,7 @@
 #include "tool/run_directory.h"
 #include "tool/source_check.h"
 #include "tool/stream_probe.h"
+#include "tool/video_encoder.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -178,6 +179,22 @@ void ConvertJob::runItem(int index, int /*count*/) {
         }
     }
 
+    // The encoder, chosen when a line first encodes a picture: a run that only copies never
+    // looks for hardware.
+    std::optional<ItemEncoder> encoder;
+    QString fallback;
+    const auto encodedLine = [&](const ArgLine &line) {
+        if (!encodesH264(line))
+            return line;
+        if (!encoder) {
+            encoder =
+                ItemEncoder(chooseEncoder(options.encoding, program, [&](const ArgLine &l, QString *out) {
+                    return run(program, l, {}, out);
+                }));
+        }
+        return encoder->line(line);
+    };
+
     // WMV's stream copy always needs the plan (ASF takes H.264 only with start codes).
     const bool wmvCopy = convertLineKind(source, options.format) == ConvertLineKind::StreamCopy &&
                          options.format.compare(QStringLiteral("wmv"), Qt::CaseInsensitive) == 0;
@@ -207,7 +224,7 @@ void ConvertJob::runItem(int index, int /*count*/) {
             finishItem(row, plan.failure, QString(), source, ItemDetail{plan.reason, {}, 0});
             return;
         }
-        Q_EMIT commandPlanned(row, program, plan.line.text());
+        Q_EMIT commandPlanned(row, program, encodedLine(plan.line).text());
         postStatus(m_list, id, QString());
         return;
     }
@@ -246,22 +263,30 @@ void ConvertJob::runItem(int index, int /*count*/) {
     bool toolMissing = false;
     bool cutShort = false;
     const auto attempt = [&](const ArgLine &line) {
-        captured.clear();
-        failure.clear();
-        result = run(program, line, handler, &captured);
-        if (result.end == ToolResult::End::Missing)
-            toolMissing = true;
-        // ffmpeg before 7 exits with success when the disk fills while it closes the file.
-        written = result.succeeded() && !outputWriteFailed(captured) && outputWritten(partial);
-        // A source cut off (a download stopped short, a file cut while it was read) also ends
-        // with success, and its output is as short as what could be read.
-        if (written && inputReadInPart(captured, true)) {
-            cutShort = true;
-            written = false;
-        }
-        if (!written)
+        for (;;) {
+            captured.clear();
+            failure.clear();
+            result = run(program, encodedLine(line), handler, &captured);
+            if (result.end == ToolResult::End::Missing)
+                toolMissing = true;
+            // ffmpeg before 7 exits with success when the disk fills while it closes the file.
+            written = result.succeeded() && !outputWriteFailed(captured) && outputWritten(partial);
+            // A source cut off (a download stopped short, a file cut while it was read) also ends
+            // with success, and its output is as short as what could be read.
+            if (written && inputReadInPart(captured, true)) {
+                cutShort = true;
+                written = false;
+            }
+            if (written)
+                return true;
             removeFile(partial);
-        return written;
+            // A hardware encoder that "auto" chose failed: the item goes on with libx264.
+            const VideoEncoder failed = encoder ? encoder->current() : VideoEncoder();
+            if (toolMissing || cutShort || abortRequested() || !encoder || !encoder->fallBack(line))
+                return false;
+            fallback = fallbackNote(failed);
+            monitor()->setTotalDuration(QString());
+        }
     };
 
     // The ordinary case first: the classic line, whose run describes the source. It stands
@@ -325,6 +350,8 @@ void ConvertJob::runItem(int index, int /*count*/) {
             detail.streams += QStringLiteral("；容器放不下：") + plan.dropped.join(QStringLiteral("，"));
         if (facts.opened && !facts.hasVideo() && containerRules(options.format).videoRequired)
             detail.streams += kNoPicture;
+        if (!fallback.isEmpty())
+            detail.streams += (detail.streams.isEmpty() ? QString() : QStringLiteral("\n")) + fallback;
     } else {
         removeFile(partial);
         detail.reason = runFailureReason(result, captured);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jobs/frame/formats.h"
+#include "tool/video_encoder.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,8 @@ struct ConvertOptions {
     bool skipDone = false;
     /// How many rows are converted at once (1 to the processor count).
     int workers = 1;
+    /// How a picture that must be encoded is encoded.
+    EncoderSettings encoding;
 };
 
 } // namespace yz

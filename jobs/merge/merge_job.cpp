@@ -133,6 +133,10 @@ int MergeJob::beginRun() {
     m_fittedSecond.clear();
     m_firstUses.clear();
     m_secondUses.clear();
+    m_signatures.clear();
+    m_copyProblems.clear();
+    m_copies.clear();
+    m_encoder.reset();
 
     m_taken = PathSet();
     m_notVideos.clear();
@@ -166,6 +170,8 @@ int MergeJob::beginRun() {
         for (int pair = 0; pair < m_firstCount * m_secondCount; ++pair)
             m_pairs.append(pair);
     }
+    if (o.copyWhenPossible)
+        readSignatures();
     if (workers() > 1 && !o.dryRun && !abortRequested())
         prepareAll();
     return int(m_pairs.size());

@@ -5,8 +5,10 @@
 #include "jobs/frame/batch_job.h"
 #include "jobs/merge/merge_lines.h"
 #include "jobs/merge/merge_options.h"
+#include "tool/join_check.h"
 #include "tool/media_facts.h"
 #include "tool/output_safety.h"
+#include "tool/video_encoder.h"
 
 #include <QHash>
 #include <QList>
@@ -61,6 +63,7 @@ private:
         QSize size;
         QString failure;
         QString reason; ///< why the failed step failed, in the user's words
+        QString note;   ///< how it was made (copied, or why encoded; an encoder's fallback)
     };
 
     int beginRun() override;
@@ -128,6 +131,33 @@ private:
     /// A prepared pair has ended: the pieces no later pair needs are removed.
     void releasePieces(int i, int j);
 
+    // Pairs whose parts are alike, joined as they are (copyWhenPossible).
+    /// Reads every source's stream parameters and decides for each pair whether its parts
+    /// can be joined by copying (m_copyProblems empty for the pair).
+    void readSignatures();
+    /// The sources of pair (i, j) in order, as indices into the first sources followed by the
+    /// second ones.
+    QList<int> pairSources(int i, int j) const;
+    /// The pair's parts joined as they are into a work file and checked; the note says how, or
+    /// why the pair is encoded instead.
+    Piece copyJoin(int index, int i, int j);
+    /// Why the copied join does not stand (its length against its parts', the decode across
+    /// every join); empty when it does.
+    QString checkCopiedJoin(const QString &joined, const QList<int> &sources);
+    /// The parts' lengths together, as hh:mm:ss.
+    QString joinedClock(const QList<int> &sources) const;
+    /// With several workers: the copied joins, side by side, before the pieces; true when any
+    /// was made.
+    bool prepareCopies();
+    /// The pieces the pairs need that were not joined as they are (counting their uses again).
+    Needed neededBeyondCopies();
+    /// Packages a copied join into the pair's target and reports the pair. False when it could
+    /// not be packaged and the pair is to be encoded (the note says so).
+    bool finishCopiedPair(int index, const Piece &joined, const QString &target, const QString &description,
+                          QString *note);
+    /// The line with its picture encode made by the run's encoder (chosen at the first encode).
+    ArgLine encodedLine(const ArgLine &line, bool fallback);
+
     // The run's state, owned by the worker while it runs.
     MergeOptions m_options;
     QString m_program;
@@ -171,6 +201,14 @@ private:
     /// Why the last step this thread ran failed, in the user's words; empty after a success.
     /// Encodes side by side each have their own.
     static thread_local QString t_stepReason;
+    /// The last step's encoder fell back to libx264: the note for its piece.
+    static thread_local QString t_stepNote;
+
+    QList<JoinSignature> m_signatures; ///< by source: the first sources, then the second ones
+    QList<QString> m_copyProblems;     ///< by pair index; empty: its parts are alike
+    QHash<int, Piece> m_copies;        ///< by pair index: copied joins made before the pairs
+    QMutex m_encoderMutex;
+    std::optional<EncoderChoice> m_encoder;
 };
 
 } // namespace yz

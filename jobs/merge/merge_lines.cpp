@@ -155,6 +155,28 @@ ArgLine finalLine(const QString &joined, const QString &output, const QString &f
     return line.opts(QStringLiteral("-y")).path(shortForm(output));
 }
 
+ArgLine copyJoinLine(const QString &list, const QString &joined) {
+    return ArgLine()
+        .opts(QStringLiteral("-f concat -safe 0 -i"))
+        .path(list)
+        .opts(QStringLiteral("-map 0:v:0 -map 0:a:0? -c copy -y"))
+        .path(joined);
+}
+
+ArgLine copyFinalLine(const QString &joined, const QString &output, const QString &format,
+                      const QString &audioCodec) {
+    const bool wmv = format.compare(QStringLiteral("wmv"), Qt::CaseInsensitive) == 0;
+    const bool soundFits =
+        audioCodec.isEmpty() ||
+        (!wmv && (audioCodec == QLatin1String("aac") || audioCodec == QLatin1String("mp3")));
+    ArgLine line;
+    line.opts(QStringLiteral("-i")).path(shortForm(joined));
+    line.opts(soundFits ? QStringLiteral("-c copy") : QStringLiteral("-vcodec copy"));
+    if (wmv)
+        line.opts(QStringLiteral("-bsf:v h264_mp4toannexb"));
+    return line.opts(QStringLiteral("-y")).path(shortForm(output));
+}
+
 QString concatEntry(const QString &path) {
     QString escaped = path;
     escaped.replace(u'\'', QStringLiteral("'\\''"));

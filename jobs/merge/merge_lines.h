@@ -70,6 +70,15 @@ ArgLine joinFilesLine(const QString &list, const QString &joined);
 /// start-code filter ("-bsf:v h264_mp4toannexb" before "-y").
 ArgLine finalLine(const QString &joined, const QString &output, const QString &format = QString());
 
+/// The parts joined as they are: " -f concat -safe 0 -i "<list>" -map 0:v:0 -map 0:a:0? -c copy
+/// -y "<joined>"" (the first picture and sound; other tracks stay out).
+ArgLine copyJoinLine(const QString &list, const QString &joined);
+/// The copied join packaged into the output container: every stream copied (" -c copy"), the
+/// picture through the start-code filter for "wmv"; a sound the container does not take as it is
+/// (anything but AAC and MP3, and any sound in WMV) is encoded by the container's default.
+ArgLine copyFinalLine(const QString &joined, const QString &output, const QString &format,
+                      const QString &audioCodec);
+
 /// The work files of a folder: "<work><n>.mkv", "<work><n>a.mkv", "filelist.txt", "output.mkv",
 /// "list.txt".
 QString normalisedPath(const QString &work, int n);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tool/video_encoder.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -46,6 +48,11 @@ struct MergeOptions {
     /// How many encodes (of the sources, of the parts) and pairs run at once (1 to the
     /// processor count).
     int workers = 1;
+    /// How the pieces are encoded.
+    EncoderSettings encoding;
+    /// Pairs whose parts are alike ("参数一致时不重新编码"): joined by copying the sources' streams,
+    /// without an encode.
+    bool copyWhenPossible = false;
 };
 
 /// Number of new videos a run makes: a list counts as one part when joined and not empty.

@@ -44,17 +44,29 @@ void MergeJob::runItem(int index, int /*count*/) {
     monitor()->setLastStatus(mergeStatus::Merging);
     if (const ItemProblem problem = targetProblem(target); !problem.isEmpty()) {
         monitor()->setLastStatus(problem.status);
-        if (m_prepared)
+        if (m_prepared && !m_copies.value(index).made)
             releasePieces(i, j);
+        else if (m_prepared)
+            removeFile(m_copies.value(index).path);
         if (!dryRun)
             finishItem(index, problem.status, QString(), description, {problem.reason, {}});
         return;
     }
 
+    // Parts alike are joined as they are, with no encode, where the join passes its check;
+    // the note says which way the pair was made.
+    QString note;
+    if (m_options.copyWhenPossible) {
+        const Piece copied = m_prepared ? m_copies.value(index) : copyJoin(index, i, j);
+        note = copied.note;
+        if (copied.made && finishCopiedPair(index, copied, target, description, &note))
+            return;
+    }
+
     const auto finish = [&](const QString &status, const QString &output, const QString &reason) {
         monitor()->setLastStatus(status);
         if (!dryRun)
-            finishItem(index, status, output, description, reason);
+            finishItem(index, status, output, description, ItemDetail{reason, note, 0});
     };
 
     // The parts: made by this pair or an earlier one, or all of them before the first pair
@@ -154,6 +166,11 @@ void MergeJob::runItem(int index, int /*count*/) {
     }
     if (status == mergeStatus::Stopped)
         reason.clear();
+    // A piece whose hardware encode fell back to libx264 says so.
+    for (const QString &pieceNote : {first.note, second.note}) {
+        if (!pieceNote.isEmpty() && !note.contains(pieceNote))
+            note += (note.isEmpty() ? QString() : QStringLiteral("\n")) + pieceNote;
+    }
     finish(status, output, reason);
 }
 

@@ -135,7 +135,10 @@ MergeJob::Piece MergeJob::secondPart(int j) {
 
 void MergeJob::prepareAll() {
     m_prepared = true;
-    const Needed needed = planTargets();
+    Needed needed = planTargets();
+    // Pairs whose parts are alike are joined as they are first; only the others need pieces.
+    if (m_options.copyWhenPossible && prepareCopies())
+        needed = neededBeyondCopies();
     if (needed.first.isEmpty())
         return;
     std::vector<Piece> firstPieces(m_options.firstSources.size());

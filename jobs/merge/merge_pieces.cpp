@@ -6,27 +6,55 @@
 #include "tool/tool_description.h"
 
 #include <QFileInfo>
+#include <QMutexLocker>
 
 namespace yz {
 
 thread_local QString MergeJob::t_stepReason;
+thread_local QString MergeJob::t_stepNote;
+
+ArgLine MergeJob::encodedLine(const ArgLine &line, bool fallback) {
+    if (!encodesH264(line))
+        return line;
+    QMutexLocker locker(&m_encoderMutex);
+    if (!m_encoder) {
+        m_encoder = chooseEncoder(m_options.encoding, m_program,
+                                  [this](const ArgLine &l, QString *out) { return run(m_program, l, {}, out); });
+    }
+    return withEncoder(line, fallback ? m_encoder->fallback() : m_encoder->primary);
+}
 
 bool MergeJob::step(const ArgLine &line, const QString &output, QString *captured,
                     const OutputHandler &handler) {
     if (m_options.dryRun) {
-        Q_EMIT commandPlanned(m_pair, m_program, line.text());
+        Q_EMIT commandPlanned(m_pair, m_program, encodedLine(line, false).text());
         return true;
     }
     // The join lines carry no "-y": an old file would make the tool ask.
     removeFile(output);
     QString printed;
-    const ToolResult result = run(m_program, line, handler, &printed);
+    t_stepNote.clear();
+    ToolResult result = run(m_program, encodedLine(line, false), handler, &printed);
+    bool ok = result.succeeded() && !outputWriteFailed(printed) && outputWritten(output);
+    // A hardware encoder "auto" chose failed: this piece is encoded with libx264.
+    if (!ok && result.end != ToolResult::End::Missing && !abortRequested() && encodesH264(line)) {
+        const VideoEncoder failed = [this] {
+            QMutexLocker locker(&m_encoderMutex);
+            return m_encoder && m_encoder->fallsBack ? m_encoder->primary : VideoEncoder();
+        }();
+        if (failed.hardware()) {
+            t_stepNote = fallbackNote(failed);
+            removeFile(output);
+            result = run(m_program, encodedLine(line, true), handler, &printed);
+            ok = result.succeeded() && !outputWriteFailed(printed) && outputWritten(output);
+        }
+    }
     if (captured)
         *captured = printed;
     if (result.end == ToolResult::End::Missing)
         m_toolMissing = true;
     t_stepReason.clear();
-    if (result.succeeded() && !outputWriteFailed(printed) && outputWritten(output))
+    if (ok)
         return true;
     t_stepReason = runFailureReason(result, printed);
     if (t_stepReason.isEmpty() && result.succeeded())
@@ -81,6 +109,7 @@ MergeJob::Piece MergeJob::normalise(const QString &source, const MediaFacts &fac
         return piece;
     }
     piece.made = true;
+    piece.note = t_stepNote;
     // The tool describes its input first: the source's frame size as shown (a phone's rotation
     // and the pixels' shape applied), which the encode makes upright, with square pixels and
     // even sides. A dry run plans with the description made at the start; a source the tool
@@ -103,6 +132,7 @@ MergeJob::Piece MergeJob::scale(const QString &work, int n, QSize size) {
         return piece;
     }
     piece.made = true;
+    piece.note = t_stepNote;
     return piece;
 }
 
@@ -117,6 +147,7 @@ MergeJob::Piece MergeJob::scaleInto(const Piece &from, QSize size, const QString
         return piece;
     }
     piece.made = true;
+    piece.note = t_stepNote;
     return piece;
 }
 

@@ -153,7 +153,15 @@ void TestCliClip::everyEdit() {
     const QString output =
         out + QStringLiteral("/") + QFileInfo(source).completeBaseName() + QStringLiteral(".mp4");
     QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
-    QCOMPARE(r.lines(), QStringList{QStringLiteral(">任务完成<\t%1\t%2\t").arg(output, source)});
+    // The fifth field says how a trim was made: copied between key frames where the clip has
+    // them after the cut, encoded whole where it has none before the cut end.
+    const QString how = args.contains(QStringLiteral("--trim-head"))
+                            ? QStringLiteral("快速修减：重新编码 2 帧，复制 25 帧")
+                        : args.contains(QStringLiteral("--trim-tail"))
+                            ? QStringLiteral("修减：全部重新编码（结尾之前没有关键帧）")
+                            : QString();
+    QCOMPARE(r.lines(), QStringList{QStringLiteral(">任务完成<\t%1\t%2\t").arg(output, source) +
+                                    (how.isEmpty() ? QString() : u'\t' + how)});
     QCOMPARE(streamKinds(output).join(u','), streams);
     QCOMPARE(frameSize(output), size);
     const double seconds = mediaDuration(output);

@@ -171,7 +171,14 @@ void TestClipOnePass::sameAsTheChain() {
     QVERIFY2(one.exitCode == 0, qPrintable(one.out + one.err));
     const QString a = chainFolder + QStringLiteral("/clip.mp4");
     const QString b = oneFolder + QStringLiteral("/clip.mp4");
-    QCOMPARE(one.lines(), QStringList{QStringLiteral(">任务完成<\t%1\t%2\t").arg(b, m_clip)});
+    // A trim's line says in its fifth field how the trim was made; no other edit adds one.
+    QStringList lines = one.lines();
+    QCOMPARE(lines.size(), 1);
+    const QString how = lines.at(0).section(u'\t', 4);
+    const bool trimmed =
+        args.contains(QStringLiteral("--trim-head")) || args.contains(QStringLiteral("--trim-tail"));
+    QVERIFY2(trimmed ? how.contains(QStringLiteral("修减")) : how.isEmpty(), qPrintable(lines.at(0)));
+    QCOMPARE(lines.at(0).section(u'\t', 0, 3), QStringLiteral(">任务完成<\t%1\t%2\t").arg(b, m_clip));
 
     const int framesA = videoFrames(a);
     const int framesB = videoFrames(b);

@@ -1,8 +1,9 @@
 // Trims as a user runs them through yanzhou-cli, in the chain of edits and in one pass: the
 // output starts with the source's picture at the asked second and lasts the video's length
 // less head and tail, to a frame, on a clip whose only key frame is its first, on one with a
-// key frame every second and on that clip as another muxer wrote it; and the trims that
-// cannot run fail their row with the reason.
+// key frame every second and on that clip as other muxers wrote it; where the key frames allow,
+// only what lies before the next key frame is encoded and the rest copied, else the trim is
+// encoded whole; and the trims that cannot run fail their row with the reason.
 
 #include "jobs/clip/clip_lines.h"
 #include "support/test_support.h"
@@ -110,6 +111,22 @@ void TestClipTrim::initTestCase() {
         if (QFileInfo(subtitled).size() > 0)
             m_clips.insert(QStringLiteral("mkvmerge with subtitles"), subtitled);
     }
+    // The same pictures from GStreamer's encoder and muxer, a key frame every second.
+    const QString gst = QStandardPaths::findExecutable(QStringLiteral("gst-launch-1.0"));
+    if (!gst.isEmpty()) {
+        const QString other = m_media.filePath(QStringLiteral("every-gstreamer.mp4"));
+        QProcess p;
+        p.start(gst, {QStringLiteral("-q"), QStringLiteral("filesrc"), QStringLiteral("location=") + every,
+                      QStringLiteral("!"), QStringLiteral("qtdemux"), QStringLiteral("name=d"),
+                      QStringLiteral("d.video_0"), QStringLiteral("!"), QStringLiteral("avdec_h264"),
+                      QStringLiteral("!"), QStringLiteral("x264enc"),
+                      QStringLiteral("key-int-max=%1").arg(kFps), QStringLiteral("!"),
+                      QStringLiteral("h264parse"), QStringLiteral("!"), QStringLiteral("mp4mux"),
+                      QStringLiteral("!"), QStringLiteral("filesink"), QStringLiteral("location=") + other});
+        QVERIFY(p.waitForFinished(120000));
+        if (p.exitCode() == 0 && QFileInfo(other).size() > 0)
+            m_clips.insert(QStringLiteral("GStreamer"), other);
+    }
 }
 
 void TestClipTrim::exactCuts_data() {
@@ -117,18 +134,26 @@ void TestClipTrim::exactCuts_data() {
     QTest::addColumn<double>("head");
     QTest::addColumn<double>("tail");
     QTest::addColumn<bool>("onePass");
+    QTest::addColumn<bool>("fast"); // copied from the first key frame after the cut
     // Heads on a key frame, between key frames and off a frame's start; tails alone and together.
+    // With one key frame nothing can be copied, nor between key frames a second apart when the
+    // kept part holds none before the cut end.
     const struct {
         const char *name;
         double head;
         double tail;
-    } cuts[] = {{"head 1", 1, 0}, {"head 1.5", 1.5, 0}, {"tail 1", 0, 1}, {"head 2.3 tail 1.2", 2.3, 1.2}};
+        bool fastWithKeyFrames;
+    } cuts[] = {{"head 1", 1, 0, true},
+                {"head 1.5", 1.5, 0, true},
+                {"tail 1", 0, 1, true},
+                {"head 2.3 tail 1.2", 2.3, 1.2, false}};
     for (const char *clip :
-         {"one key frame", "key frame every second", "mkvmerge", "mkvmerge with subtitles"}) {
+         {"one key frame", "key frame every second", "mkvmerge", "mkvmerge with subtitles", "GStreamer"}) {
         for (const auto &cut : cuts) {
             for (const bool onePass : {false, true}) {
                 QTest::addRow("%s, %s%s", clip, cut.name, onePass ? ", one pass" : "")
-                    << QString::fromLatin1(clip) << cut.head << cut.tail << onePass;
+                    << QString::fromLatin1(clip) << cut.head << cut.tail << onePass
+                    << (cut.fastWithKeyFrames && qstrcmp(clip, "one key frame") != 0);
             }
         }
     }
@@ -139,8 +164,9 @@ void TestClipTrim::exactCuts() {
     QFETCH(double, head);
     QFETCH(double, tail);
     QFETCH(bool, onePass);
+    QFETCH(bool, fast);
     if (!m_clips.contains(clip))
-        QSKIP("mkvmerge is not installed");
+        QSKIP("mkvmerge or GStreamer is not installed");
     const QString source = m_clips.value(clip);
     RunDir run;
     const QString out = run.path() + QStringLiteral("/out");
@@ -154,6 +180,10 @@ void TestClipTrim::exactCuts() {
     const CliRun r = runClip(args << source, run);
     QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
     const QString output = out + u'/' + QFileInfo(source).completeBaseName() + QStringLiteral(".mp4");
+    // The fifth field says which way the trim went.
+    const QString how = r.lines().value(0).section(u'\t', 4);
+    QVERIFY2(how.startsWith(fast ? QStringLiteral("快速修减") : QStringLiteral("修减：全部重新编码")),
+             qPrintable(how));
 
     // Lasting D - head - tail to a frame.
     const int expected = qRound((kSeconds - head - tail) * kFps);

@@ -28,6 +28,18 @@
 //   large:N       N bytes of output (numbered lines), then the final stats; exit 0
 //   stdout-stderr alternates lines on standard output and standard error; exit 0
 //   cwd           prints "cwd=<working folder>"; exit 0
+//   forward       runs the real tool (FAKE_TOOL_FORWARD) in its place, a hardware encoder's line
+//                 made into libx264's (its device, upload and options dropped), so that a
+//                 staged hardware encoder makes real videos
+//
+// Whatever the mode, H.264 hardware encoders are staged by the environment:
+//   FAKE_TOOL_ENCODERS          comma-separated encoders "-encoders" lists besides libx264;
+//                               a one-frame trial ("-f null -") with one of them succeeds and
+//                               names it in its stream mapping
+//   FAKE_TOOL_FAILING_ENCODERS  encoders whose every run fails as a missing device does
+//   FAKE_TOOL_FAIL_MATCH        a text: a hardware encode (not a trial) whose arguments hold it
+//                               fails the same way
+//   FAKE_TOOL_LOG               a file every run appends its arguments to, one line per run
 
 #include <cerrno>
 #include <chrono>
@@ -135,6 +147,91 @@ bool copyFile(const std::string &from, const std::string &to) {
     return static_cast<bool>(o);
 }
 
+std::vector<std::string> envList(const char *name) {
+    std::vector<std::string> items;
+    const char *env = std::getenv(name);
+    std::string rest = env ? env : "";
+    while (!rest.empty()) {
+        const size_t comma = rest.find(',');
+        items.push_back(rest.substr(0, comma));
+        rest = comma == std::string::npos ? std::string() : rest.substr(comma + 1);
+    }
+    return items;
+}
+
+bool listed(const std::vector<std::string> &list, const std::string &item) {
+    for (const std::string &entry : list)
+        if (entry == item)
+            return true;
+    return false;
+}
+
+// The staged hardware encoders: a listing, trials and failures. Returns -1 when the run is
+// none of these and the mode decides.
+int stageEncoders(const std::vector<std::string> &args) {
+    const std::vector<std::string> encoders = envList("FAKE_TOOL_ENCODERS");
+    const std::vector<std::string> failing = envList("FAKE_TOOL_FAILING_ENCODERS");
+    if (listed(args, "-encoders")) {
+        std::string text = "Encoders:\n V..... = Video\n ------\n"
+                           " V....D libx264              libx264 H.264 / AVC / MPEG-4 AVC (codec h264)\n";
+        for (const std::string &name : encoders)
+            text += " V....D " + name + "           staged hardware encoder (codec h264)\n";
+        out(text);
+        return 0;
+    }
+    std::string encoder;
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+        if ((args[i] == "-vcodec" || args[i].rfind("-c:", 0) == 0) && args[i + 1].rfind("h264_", 0) == 0)
+            encoder = args[i + 1];
+    if (encoder.empty())
+        return -1;
+    const char *match = std::getenv("FAKE_TOOL_FAIL_MATCH");
+    bool matched = false;
+    for (const std::string &arg : args)
+        matched = matched || (match && *match && arg.find(match) != std::string::npos);
+    const bool trial = args.size() >= 2 && args.back() == "-" && args[args.size() - 2] == "null";
+    if (listed(failing, encoder) || !listed(encoders, encoder) || (matched && !trial)) {
+        out("[" + encoder +
+            " @ 0x5555] No device available for the encoder\n"
+            "Error initializing output stream 0:0 -- Error while opening encoder for output stream #0:0\n");
+        return 1;
+    }
+    if (trial) {
+        out("Stream mapping:\n  Stream #0:0 -> #0:0 (rawvideo (native) -> h264 (" + encoder + "))\n");
+        out(progressLine(0, "\n"));
+        out(kFinal);
+        return 0;
+    }
+    return -1;
+}
+
+// The line a hardware encoder was given, as libx264's.
+std::vector<std::string> softwareLine(const std::vector<std::string> &args) {
+    std::vector<std::string> line;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (arg == "-vaapi_device" && hasValue) {
+            ++i;
+            continue;
+        }
+        if (arg.rfind("-preset", 0) == 0 && hasValue && args[i + 1].size() == 2 && args[i + 1][0] == 'p') {
+            ++i; // NVENC's p1 .. p7
+            continue;
+        }
+        std::string value = arg;
+        if (value.rfind("h264_", 0) == 0)
+            value = "libx264";
+        const std::string upload = ",format=nv12,hwupload";
+        for (size_t at; (at = value.find(upload)) != std::string::npos;)
+            value.replace(at, upload.size(), ",format=nv12");
+        for (size_t at; (at = value.find("format=nv12,hwupload")) != std::string::npos;)
+            value.replace(at, 20, "format=nv12");
+        line.push_back(value);
+    }
+    return line;
+}
+
 int fromEnvExit() {
     const char *env = std::getenv("FAKE_TOOL_EXIT");
     return env ? std::atoi(env) : 0;
@@ -152,6 +249,30 @@ int main(int argc, char **argv) {
         args.erase(args.begin());
     }
 
+    if (const char *log = std::getenv("FAKE_TOOL_LOG"); log && *log) {
+        std::ofstream f(log, std::ios::app);
+        for (const std::string &arg : args)
+            f << ' ' << arg;
+        f << '\n';
+    }
+    if (const int staged = stageEncoders(args); staged >= 0)
+        return staged;
+
+    if (mode == "forward") {
+        const char *real = std::getenv("FAKE_TOOL_FORWARD");
+        if (!real || !*real) {
+            out("fake tool: FAKE_TOOL_FORWARD names no tool\n");
+            return 99;
+        }
+        const std::vector<std::string> line = softwareLine(args);
+        std::vector<char *> argvReal{const_cast<char *>(real)};
+        for (const std::string &arg : line)
+            argvReal.push_back(const_cast<char *>(arg.c_str()));
+        argvReal.push_back(nullptr);
+        ::execv(real, argvReal.data());
+        out("fake tool: cannot run the real tool\n");
+        return 99;
+    }
     if (mode == "echo-args") {
         std::string text = "argc=" + std::to_string(args.size()) + "\n";
         for (size_t i = 0; i < args.size(); ++i)

@@ -1,0 +1,228 @@
+#include "jobs/merge/merge_job.h"
+
+#include "jobs/frame/finished_output.h"
+#include "tool/join_check.h"
+#include "tool/path_helpers.h"
+#include "tool/progress_monitor.h"
+#include "tool/source_check.h"
+#include "tool/stream_probe.h"
+
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <cmath>
+
+namespace yz {
+
+namespace {
+
+QString encodedNote(const QString &why) {
+    return QStringLiteral("重新编码（%1）").arg(why);
+}
+
+const QString kCopiedNote = QStringLiteral("流复制，未重新编码");
+
+} // namespace
+
+// The copied join's length, from its parts': the packaging's progress runs against it.
+QString MergeJob::joinedClock(const QList<int> &sources) const {
+    double seconds = 0;
+    for (const int k : sources)
+        seconds += std::max(0.0, m_signatures.value(k).duration);
+    const int whole = int(std::lround(seconds));
+    return QStringLiteral("%1:%2:%3")
+        .arg(whole / 3600, 2, 10, QLatin1Char('0'))
+        .arg(whole / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(whole % 60, 2, 10, QLatin1Char('0'));
+}
+
+void MergeJob::readSignatures() {
+    const MergeOptions &o = m_options;
+    const QStringList sources = o.firstSources + o.secondSources;
+    m_signatures = QList<JoinSignature>(sources.size());
+    m_copyProblems.clear();
+    const QString prober = probeProgramFor(m_program);
+    if (prober.isEmpty()) {
+        m_copyProblems.fill(QStringLiteral("找不到 ffprobe"), m_pairs.size());
+        return;
+    }
+    for (qsizetype k = 0; k < sources.size() && !abortRequested(); ++k) {
+        if (!sourceProblem(sources.at(k)).isEmpty())
+            continue; // never opened: a pipe would block the probe
+        QString output;
+        run(prober, joinSignatureLine(shortForm(sources.at(k))), {}, &output);
+        m_signatures[k] = readJoinSignature(output);
+    }
+    for (const int pair : std::as_const(m_pairs)) {
+        QList<JoinSignature> parts;
+        for (const int k : pairSources(pair / m_secondCount, pair % m_secondCount))
+            parts.append(m_signatures.at(k));
+        m_copyProblems.append(copyJoinProblem(parts));
+    }
+}
+
+QList<int> MergeJob::pairSources(int i, int j) const {
+    const MergeOptions &o = m_options;
+    const int firsts = int(o.firstSources.size());
+    QList<int> sources;
+    if (o.joinFirst) {
+        for (int k = 0; k < firsts; ++k)
+            sources.append(k);
+    } else {
+        sources.append(i);
+    }
+    if (o.joinSecond) {
+        for (int k = 0; k < o.secondSources.size(); ++k)
+            sources.append(firsts + k);
+    } else {
+        sources.append(firsts + j);
+    }
+    return sources;
+}
+
+QString MergeJob::checkCopiedJoin(const QString &joined, const QList<int> &sources) {
+    double expected = 0;
+    double fps = 0;
+    QList<double> joins; // where each part after the first begins
+    for (qsizetype n = 0; n < sources.size(); ++n) {
+        const JoinSignature &part = m_signatures.at(sources.at(n));
+        if (part.duration <= 0)
+            return QStringLiteral("连接后时长不符");
+        if (n > 0)
+            joins.append(expected);
+        expected += part.duration;
+        fps = part.frameRate;
+    }
+    QString output;
+    run(probeProgramFor(m_program), joinSignatureLine(shortForm(joined)), {}, &output);
+    const JoinSignature made = readJoinSignature(output);
+    // Within a frame (and the sound's last packet, which may run past the picture).
+    const double slack = (fps > 0 ? 1.0 / fps : 0.04) + 0.03;
+    if (!made.read || std::abs(made.duration - expected) > slack)
+        return QStringLiteral("连接后时长不符");
+    // Every join decoded, from a little before it to a second into the next part: a complaint
+    // or a change of frame size there means the copied streams do not fit.
+    QList<double> from;
+    for (const double at : std::as_const(joins))
+        from.append(std::max(0.0, at - 0.3));
+    const ToolResult decoded = run(m_program, decodeWindowsLine(shortForm(joined), from, 1.3), {}, &output);
+    const DecodeCheck check = readDecodeCheck(output);
+    if (!decoded.succeeded() || !check.complaints.isEmpty() || check.frames <= 0)
+        return QStringLiteral("检查时解码出错");
+    return {};
+}
+
+MergeJob::Piece MergeJob::copyJoin(int index, int i, int j) {
+    Piece piece;
+    const QString problem = m_copyProblems.value(index);
+    if (!problem.isEmpty()) {
+        piece.note = encodedNote(problem);
+        return piece;
+    }
+    const QList<int> sources = pairSources(i, j);
+    const QStringList all = m_options.firstSources + m_options.secondSources;
+    QStringList paths;
+    for (const int k : sources)
+        paths.append(all.at(k));
+    const QString list = m_secondWork + QStringLiteral("copy-%1.txt").arg(index + 1);
+    piece.path = m_secondWork + QStringLiteral("copy-%1.mkv").arg(index + 1);
+    if (!m_options.dryRun && !writeListFile(list, fileListText(paths))) {
+        piece.note = encodedNote(QStringLiteral("无法写入工作文件"));
+        return piece;
+    }
+    const bool joined = step(copyJoinLine(shortForm(list), shortForm(piece.path)), piece.path);
+    if (!m_options.dryRun)
+        removeFile(list);
+    if (!joined) {
+        piece.note = encodedNote(QStringLiteral("连接失败"));
+        return piece;
+    }
+    if (!m_options.dryRun) {
+        if (const QString failed = checkCopiedJoin(piece.path, sources); !failed.isEmpty()) {
+            removeFile(piece.path);
+            piece.note = encodedNote(failed);
+            return piece;
+        }
+    }
+    piece.made = true;
+    piece.note = kCopiedNote;
+    return piece;
+}
+
+bool MergeJob::prepareCopies() {
+    QList<int> planned;
+    for (int index = 0; index < m_pairs.size(); ++index) {
+        if (m_finished.contains(index))
+            continue;
+        if (const QString problem = m_copyProblems.value(index); !problem.isEmpty()) {
+            Piece encoded;
+            encoded.note = encodedNote(problem);
+            m_copies.insert(index, encoded);
+        } else {
+            planned.append(index);
+        }
+    }
+    std::vector<Piece> copies(planned.size());
+    spread(int(planned.size()), [&](int c) {
+        const int pair = m_pairs.at(planned.at(c));
+        copies[c] = copyJoin(planned.at(c), pair / m_secondCount, pair % m_secondCount);
+    });
+    bool any = false;
+    for (qsizetype c = 0; c < planned.size(); ++c) {
+        m_copies.insert(planned.at(c), copies[c]);
+        any = any || copies[c].made;
+    }
+    return any;
+}
+
+MergeJob::Needed MergeJob::neededBeyondCopies() {
+    Needed needed;
+    m_firstUses.clear();
+    m_secondUses.clear();
+    for (int index = 0; index < m_pairs.size(); ++index) {
+        if (m_finished.contains(index) || m_copies.value(index).made)
+            continue;
+        const int i = m_pairs.at(index) / m_secondCount;
+        const int j = m_pairs.at(index) % m_secondCount;
+        if (m_firstUses[i]++ == 0)
+            needed.first.append(i);
+        if (m_secondUses[j]++ == 0)
+            needed.second.append(j);
+    }
+    return needed;
+}
+
+bool MergeJob::finishCopiedPair(int index, const Piece &joined, const QString &target,
+                                const QString &description, QString *note) {
+    const bool dryRun = m_options.dryRun;
+    // The sound of the first part decides what the container can take as it is.
+    const QList<int> sources =
+        pairSources(m_pairs.at(index) / m_secondCount, m_pairs.at(index) % m_secondCount);
+    const QString audioCodec = m_signatures.value(sources.first()).audioCodec;
+    const QString partial = dryRun ? target : temporaryOutput(target);
+    if (!dryRun)
+        monitor()->setTotalDuration(joinedClock(sources));
+    const OutputHandler progress = [this](const ToolReport &report) { monitor()->reportProgress(report); };
+    const bool written =
+        step(copyFinalLine(joined.path, partial, m_options.format, audioCodec), partial, nullptr, progress);
+    if (!dryRun)
+        removeFile(joined.path);
+    if (!written || (!dryRun && !replaceFile(partial, target))) {
+        if (!dryRun)
+            removeFile(partial);
+        if (abortRequested()) {
+            monitor()->setLastStatus(mergeStatus::Stopped);
+            finishItem(index, mergeStatus::Stopped, QString(), description);
+            return true;
+        }
+        // Packaged as it is the join would not go: the pair is encoded as always.
+        *note = encodedNote(QStringLiteral("连接失败"));
+        return false;
+    }
+    monitor()->setLastStatus(status::Done);
+    if (!dryRun)
+        finishItem(index, status::Done, target, description, ItemDetail{{}, *note, 0});
+    return true;
+}
+
+} // namespace yz

@@ -1,0 +1,206 @@
+// Merging with --copy-when-possible: parts alike are joined as they are, with no encode, and
+// hold every frame of their parts; a pair whose parts differ, and a copied join that fails its
+// check, are made by encoding as always. And what makes parts unlike.
+
+#include "jobs/merge/merge_job.h"
+#include "support/test_support.h"
+#include "tool/join_check.h"
+#include "tool/stream_probe.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+using namespace yz;
+using namespace yz::test;
+
+Q_DECLARE_METATYPE(yz::JoinSignature)
+
+namespace {
+
+// A part made with the settings every part of a set shares; its hue tells it apart.
+bool makePart(const QString &path, int hue, QSize size = QSize(160, 120)) {
+    int code = -1;
+    runFfmpeg({QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+               QStringLiteral("lavfi"), QStringLiteral("-i"),
+               QStringLiteral("testsrc2=s=%1x%2:r=25:d=1.2").arg(size.width()).arg(size.height()),
+               QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+               QStringLiteral("sine=f=%1:d=1.2:sample_rate=48000").arg(300 + hue), QStringLiteral("-vf"),
+               QStringLiteral("hue=h=%1").arg(hue), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+               QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"),
+               QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-shortest"), path},
+              &code);
+    return code == 0;
+}
+
+int frames(const QString &video) {
+    return readDecodeCheck(runFfmpeg({QStringLiteral("-v"), QStringLiteral("warning"), QStringLiteral("-stats"),
+                                      QStringLiteral("-i"), video, QStringLiteral("-map"), QStringLiteral("0:v:0"),
+                                      QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")}))
+        .frames;
+}
+
+QStringList logged(const QString &log) {
+    QFile f(log);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                                       : QStringList();
+}
+
+// Every tool run is written to the log, then made by the real tool (`extra` runs after it).
+bool installLoggingTool(const QString &log, const QString &extra = QString()) {
+    return installScriptTool(QStringLiteral("echo \"$*\" >> '%1'\n'%2' \"$@\" || exit $?\n%3")
+                                 .arg(log, ffmpegPath(), extra));
+}
+
+JoinSignature signature(const QString &layout, const QString &video, const QString &audio) {
+    JoinSignature s;
+    s.read = true;
+    s.layout = layout;
+    s.videoCodec = QStringLiteral("h264");
+    s.video = video;
+    s.audioCodec = audio.isEmpty() ? QString() : QStringLiteral("aac");
+    s.audio = audio;
+    return s;
+}
+
+} // namespace
+
+class TestMergeCopy : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void unlike_data();
+    void unlike();
+    void alikeJoinedAsTheyAre_data();
+    void alikeJoinedAsTheyAre();
+    void failedCheckEncodes();
+
+private:
+    QTemporaryDir m_media;
+    QString m_intro, m_a, m_b, m_small;
+};
+
+void TestMergeCopy::initTestCase() {
+    m_intro = m_media.filePath(QStringLiteral("intro.mp4"));
+    m_a = m_media.filePath(QStringLiteral("a.mp4"));
+    m_b = m_media.filePath(QStringLiteral("b.mp4"));
+    m_small = m_media.filePath(QStringLiteral("small.mp4"));
+    QVERIFY(makePart(m_intro, 0));
+    QVERIFY(makePart(m_a, 60));
+    QVERIFY(makePart(m_b, 120));
+    QVERIFY(makePart(m_small, 180, QSize(128, 96)));
+    if (probeProgramFor(ffmpegPath()).isEmpty())
+        QSKIP("no ffprobe");
+}
+
+void TestMergeCopy::unlike_data() {
+    QTest::addColumn<QList<JoinSignature>>("parts");
+    QTest::addColumn<QString>("problem");
+    const JoinSignature base = signature(QStringLiteral("va"), QStringLiteral("h264|High|13|320x240"),
+                                         QStringLiteral("aac|LC|48000|2"));
+    JoinSignature other = base;
+    QTest::newRow("alike") << QList<JoinSignature>{base, base, base} << QString();
+    other.video = QStringLiteral("h264|High|13|160x120");
+    QTest::newRow("picture") << QList<JoinSignature>{base, other} << QStringLiteral("画面参数不同");
+    other = base;
+    other.audio = QStringLiteral("aac|LC|44100|2");
+    QTest::newRow("sound") << QList<JoinSignature>{base, other} << QStringLiteral("声音参数不同");
+    other = signature(QStringLiteral("v"), base.video, QString());
+    QTest::newRow("no sound in one") << QList<JoinSignature>{base, other} << QStringLiteral("音视频轨道不同");
+    other = base;
+    other.videoCodec = QStringLiteral("hevc");
+    QTest::newRow("another codec") << QList<JoinSignature>{base, other} << QStringLiteral("不是 H.264 视频");
+    other = JoinSignature();
+    QTest::newRow("unreadable") << QList<JoinSignature>{other, base} << QStringLiteral("无法读取视频参数");
+}
+
+void TestMergeCopy::unlike() {
+    QFETCH(QList<JoinSignature>, parts);
+    QFETCH(QString, problem);
+    QCOMPARE(copyJoinProblem(parts), problem);
+}
+
+void TestMergeCopy::alikeJoinedAsTheyAre_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("pair by pair") << QStringList();
+    QTest::newRow("second list joined") << QStringList{QStringLiteral("--join-second")};
+    if (BatchJob::maxWorkers() > 1)
+        QTest::newRow("two at once") << QStringList{QStringLiteral("--jobs"), QStringLiteral("2")};
+}
+
+// intro + a and intro + b are copied (no encoder runs for them), intro + small is encoded; every
+// output holds exactly its parts' frames and decodes cleanly.
+void TestMergeCopy::alikeJoinedAsTheyAre() {
+    QFETCH(QStringList, options);
+    RunDir run;
+    const QString log = run.path() + QStringLiteral("/tool.log");
+    QVERIFY(installLoggingTool(log));
+    const QString out = run.path() + QStringLiteral("/out");
+    const bool joined = options.contains(QStringLiteral("--join-second"));
+    const QStringList seconds = joined ? QStringList{m_a, m_b} : QStringList{m_a, m_b, m_small};
+    const CliRun r = runCli(QStringList{QStringLiteral("merge"), QStringLiteral("--copy-when-possible"),
+                                        QStringLiteral("--into"), out} +
+                                options + QStringList{QStringLiteral("--first"), m_intro, QStringLiteral("--second")} +
+                                seconds,
+                            run);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+    QStringList lines = r.lines();
+    lines.sort();
+    const int partFrames = frames(m_intro);
+    QCOMPARE(partFrames, 30);
+    if (joined) {
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.at(0).endsWith(QStringLiteral("\t流复制，未重新编码")), qPrintable(lines.at(0)));
+        QCOMPARE(frames(out + QStringLiteral("/1_1_b.mp4")), 3 * partFrames);
+    } else {
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(lines.at(0).endsWith(QStringLiteral("\t流复制，未重新编码")), qPrintable(lines.at(0)));
+        QVERIFY2(lines.at(1).endsWith(QStringLiteral("\t流复制，未重新编码")), qPrintable(lines.at(1)));
+        QVERIFY2(lines.at(2).endsWith(QStringLiteral("\t重新编码（画面参数不同）")), qPrintable(lines.at(2)));
+        for (const QString &name : {QStringLiteral("1_1_a.mp4"), QStringLiteral("1_2_b.mp4"), QStringLiteral("1_3_small.mp4")})
+            QCOMPARE(frames(out + u'/' + name), 2 * partFrames);
+    }
+    for (const QString &name : filesIn(out)) {
+        const QString decoded = runFfmpeg({QStringLiteral("-v"), QStringLiteral("warning"), QStringLiteral("-i"),
+                                           out + u'/' + name, QStringLiteral("-f"), QStringLiteral("null"),
+                                           QStringLiteral("-")});
+        QVERIFY2(decoded.trimmed().isEmpty(), qPrintable(name + u'\n' + decoded));
+        QCOMPARE(streamKinds(out + u'/' + name).size(), 2);
+    }
+    // No encoder ran but for the pair that needed it.
+    int encodes = 0;
+    for (const QString &line : logged(log)) {
+        if (line.contains(QStringLiteral("-vcodec h264"))) {
+            ++encodes;
+            QVERIFY2(!line.contains(m_a) && !line.contains(m_b), qPrintable(line));
+        }
+    }
+    QCOMPARE(encodes > 0, !joined);
+}
+
+// A copied join that does not last as long as its parts (staged: the tool cuts it short) is
+// thrown away and the pair encoded.
+void TestMergeCopy::failedCheckEncodes() {
+    RunDir run;
+    const QString log = run.path() + QStringLiteral("/tool.log");
+    QVERIFY(installLoggingTool(
+        log, QStringLiteral("case \"$last\" in */copy-*.mkv) '%1' -v error -y -i \"$last\" -t 1 -c copy \"$last.cut.mkv\" "
+                            "&& mv \"$last.cut.mkv\" \"$last\";; esac")
+                 .arg(ffmpegPath())));
+    const QString out = run.path() + QStringLiteral("/out");
+    const CliRun r = runCli({QStringLiteral("merge"), QStringLiteral("--copy-when-possible"), QStringLiteral("--into"),
+                             out, QStringLiteral("--first"), m_intro, QStringLiteral("--second"), m_a},
+                            run);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+    QVERIFY2(r.lines().value(0).endsWith(QStringLiteral("\t重新编码（连接后时长不符）")), qPrintable(r.out));
+    QCOMPARE(frames(out + QStringLiteral("/1_1_a.mp4")), 60);
+    bool encoded = false;
+    for (const QString &line : logged(log))
+        encoded = encoded || line.contains(QStringLiteral("-vcodec h264"));
+    QVERIFY(encoded);
+    QCOMPARE(filesIn(out), QStringList{QStringLiteral("1_1_a.mp4")});
+}
+
+QTEST_GUILESS_MAIN(TestMergeCopy)
+#include "test_merge_copy.moc"

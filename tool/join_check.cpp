@@ -1,0 +1,194 @@
+#include "tool/join_check.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+namespace yz {
+
+namespace {
+
+QString text(const QJsonObject &o, const char *key) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble())
+        return QString::number(v.toDouble(), 'g', 12);
+    return {};
+}
+
+double rate(const QString &fraction) {
+    const qsizetype slash = fraction.indexOf(u'/');
+    if (slash < 0)
+        return fraction.toDouble();
+    const double d = fraction.mid(slash + 1).toDouble();
+    return d > 0 ? fraction.left(slash).toDouble() / d : 0;
+}
+
+int rotation(const QJsonObject &stream) {
+    for (const QJsonValue &item : stream.value(QLatin1String("side_data_list")).toArray()) {
+        const QJsonValue r = item.toObject().value(QLatin1String("rotation"));
+        if (r.isDouble())
+            return ((qRound(r.toDouble() / 90.0) % 4) + 4) % 4 * 90;
+    }
+    return 0;
+}
+
+QChar kindLetter(const QString &type) {
+    if (type == QLatin1String("video"))
+        return u'v';
+    if (type == QLatin1String("audio"))
+        return u'a';
+    if (type == QLatin1String("subtitle"))
+        return u's';
+    if (type == QLatin1String("attachment"))
+        return u't';
+    return u'd';
+}
+
+} // namespace
+
+ArgLine joinSignatureLine(const QString &path) {
+    return ArgLine()
+        .opts(QStringLiteral("-v error -show_data_hash md5 -show_entries"))
+        .arg(QStringLiteral("stream=index,codec_type,codec_name,profile,level,width,height,"
+                            "sample_aspect_ratio,pix_fmt,field_order,r_frame_rate,time_base,"
+                            "extradata_hash,sample_rate,channels,channel_layout:stream_disposition="
+                            "attached_pic:stream_side_data=rotation:format=duration"))
+        .opts(QStringLiteral("-of json"))
+        .path(path);
+}
+
+JoinSignature readJoinSignature(const QString &output) {
+    JoinSignature s;
+    const qsizetype brace = output.indexOf(u'{');
+    if (brace < 0)
+        return s;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(output.mid(brace).toUtf8(), &error);
+    if (!doc.isObject())
+        return s;
+    const QJsonObject root = doc.object();
+    const QJsonArray streams = root.value(QLatin1String("streams")).toArray();
+    for (const QJsonValue &value : streams) {
+        const QJsonObject stream = value.toObject();
+        const QString type = text(stream, "codec_type");
+        s.layout += kindLetter(type);
+        const bool cover = stream.value(QLatin1String("disposition"))
+                               .toObject()
+                               .value(QLatin1String("attached_pic"))
+                               .toInt() != 0;
+        if (type == QLatin1String("video") && !cover && s.videoCodec.isEmpty()) {
+            s.videoCodec = text(stream, "codec_name");
+            s.size = QSize(stream.value(QLatin1String("width")).toInt(),
+                           stream.value(QLatin1String("height")).toInt());
+            s.frameRate = rate(text(stream, "r_frame_rate"));
+            s.video = QStringList{s.videoCodec,
+                                  text(stream, "profile"),
+                                  text(stream, "level"),
+                                  QStringLiteral("%1x%2").arg(s.size.width()).arg(s.size.height()),
+                                  text(stream, "sample_aspect_ratio"),
+                                  text(stream, "pix_fmt"),
+                                  text(stream, "field_order"),
+                                  text(stream, "r_frame_rate"),
+                                  text(stream, "time_base"),
+                                  text(stream, "extradata_hash"),
+                                  QString::number(rotation(stream))}
+                          .join(u'|');
+        } else if (type == QLatin1String("audio") && s.audioCodec.isEmpty()) {
+            s.audioCodec = text(stream, "codec_name");
+            s.audio = QStringList{s.audioCodec,
+                                  text(stream, "profile"),
+                                  text(stream, "sample_rate"),
+                                  text(stream, "channels"),
+                                  text(stream, "channel_layout"),
+                                  text(stream, "time_base"),
+                                  text(stream, "extradata_hash")}
+                          .join(u'|');
+        }
+    }
+    const QString duration = text(root.value(QLatin1String("format")).toObject(), "duration");
+    bool ok = false;
+    const double seconds = duration.toDouble(&ok);
+    s.duration = ok ? seconds : -1;
+    s.read = !streams.isEmpty();
+    return s;
+}
+
+QString copyJoinProblem(const QList<JoinSignature> &parts) {
+    if (parts.isEmpty())
+        return QStringLiteral("没有可连接的片段");
+    for (const JoinSignature &part : parts) {
+        if (!part.read)
+            return QStringLiteral("无法读取视频参数");
+        if (part.videoCodec != QLatin1String("h264"))
+            return QStringLiteral("不是 H.264 视频");
+    }
+    const JoinSignature &first = parts.first();
+    for (const JoinSignature &part : parts) {
+        if (part.layout != first.layout)
+            return QStringLiteral("音视频轨道不同");
+        if (part.video != first.video)
+            return QStringLiteral("画面参数不同");
+        if (part.audio != first.audio)
+            return QStringLiteral("声音参数不同");
+    }
+    return {};
+}
+
+ArgLine decodeCheckLine(const QString &path, double from, double length) {
+    ArgLine line;
+    line.opts(QStringLiteral("-v warning -stats -reinit_filter 0"));
+    if (from >= 0)
+        line.opts(QStringLiteral("-ss")).arg(QString::number(from, 'f', 3));
+    if (length > 0)
+        line.opts(QStringLiteral("-t")).arg(QString::number(length, 'f', 3));
+    return line.opts(QStringLiteral("-i")).path(path).opts(QStringLiteral("-map 0:v:0 -f null -"));
+}
+
+ArgLine decodeWindowsLine(const QString &path, const QList<double> &from, double length) {
+    ArgLine line;
+    line.opts(QStringLiteral("-v warning -stats -reinit_filter 0"));
+    for (const double at : from) {
+        line.opts(QStringLiteral("-ss"))
+            .arg(QString::number(at, 'f', 3))
+            .opts(QStringLiteral("-t"))
+            .arg(QString::number(length, 'f', 3))
+            .opts(QStringLiteral("-i"))
+            .path(path);
+    }
+    for (qsizetype k = 0; k < from.size(); ++k)
+        line.opts(QStringLiteral("-map %1:v:0").arg(k));
+    return line.opts(QStringLiteral("-f null -"));
+}
+
+DecodeCheck readDecodeCheck(const QString &output) {
+    // A progress record, however the reads joined it with what came before and after.
+    static const QRegularExpression progress(
+        QStringLiteral("frame=\\s*(\\d+)[^\\n\\r]*?time=\\s*(-?)(\\d+):(\\d\\d):(\\d\\d(?:\\.\\d+)?)"
+                       "[^\\n\\r]*?speed=\\s*\\S+[ \\t]*"));
+    DecodeCheck check;
+    QString rest = output;
+    QRegularExpressionMatchIterator it = progress.globalMatch(output);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        check.frames = m.captured(1).toInt();
+        check.seconds = m.captured(2).isEmpty() ? m.captured(3).toDouble() * 3600 +
+                                                      m.captured(4).toDouble() * 60 + m.captured(5).toDouble()
+                                                : -1;
+    }
+    rest.remove(progress);
+    rest.replace(u'\r', u'\n');
+    const QStringList lines = rest.split(u'\n', Qt::SkipEmptyParts);
+    for (const QString &raw : lines) {
+        const QString line = raw.trimmed();
+        // The tool repeats a complaint as "Last message repeated N times": still the same one.
+        if (line.isEmpty() || line.startsWith(QLatin1String("Last message repeated")))
+            continue;
+        check.complaints.append(line);
+    }
+    return check;
+}
+
+} // namespace yz
