@@ -2,9 +2,11 @@
 
 #include "app/clip_options_panel.h"
 #include "app/clip_page.h"
+#include "app/form_widgets.h"
 #include "app/job_button.h"
 #include "app/output_row.h"
 #include "app/run_summary.h"
+#include "app/video_list_view.h"
 #include "jobs/clip/clip_checks.h"
 #include "jobs/clip/clip_job.h"
 #include "lists/video_list.h"
@@ -22,6 +24,11 @@ ClipController::ClipController(ClipPage *page, ClipOptionsPanel *panel, VideoLis
     m_button = new JobButton(
         page->startButton, m_job, {tr("开始剪辑"), tr("停止剪辑")}, [this] { return startFromPage(); }, this);
     m_summary = new RunSummary(m_job, tr("剪辑视频"), list, this);
+    // The page's last row is full: the line goes under the list, whose rows it speaks of.
+    m_runLine = new RunLine(m_summary, page->list.view->parentWidget());
+    placeBeside(page->list.view, m_runLine, true);
+    m_runLine->followList(list);
+    m_runLine->setRetry([list] { return int(rowsNotMade(list).size()); }, [this] { return retryFailed(); });
     m_showMessage = [page](const QString &title, const QString &text) {
         QMessageBox::information(page->window(), title, text, QMessageBox::Ok);
     };
@@ -39,7 +46,12 @@ ProgressMonitor *ClipController::monitor() const {
     return m_job->monitor();
 }
 
-bool ClipController::startFromPage() {
+bool ClipController::retryFailed() {
+    const QList<quint64> rows = rowsNotMade(m_list);
+    return !rows.isEmpty() && startFromPage(rows);
+}
+
+bool ClipController::startFromPage(const QList<quint64> &only) {
     if (m_list->itemCount() == 0)
         return false;
     ClipOptions options = m_panel->options();
@@ -66,7 +78,7 @@ bool ClipController::startFromPage() {
     }
     m_summary->setOutputFolder(options.folder);
     options.workers = sideBySideSetting();
-    return m_job->start(options);
+    return m_job->start(options, only);
 }
 
 void ClipController::shutDown() {

@@ -31,12 +31,17 @@ ClipPage::ClipPage(VideoList *videoList, QWidget *parent) : QWidget(parent) {
     topRow->addWidget(listBox, 3);
     previewBox = stepBox(QStringLiteral("clipPreviewBox"), tr("效果预览"), this);
     topRow->addWidget(previewBox, 2);
+    // The list and the preview take what the options leave: at a small window they shrink to
+    // their least before the options start to scroll.
+    for (QWidget *box : {static_cast<QWidget *>(listBox), static_cast<QWidget *>(previewBox)})
+        box->setSizePolicy(box->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
     layout->addLayout(topRow, 1);
 
     optionsArea = stepBox(QStringLiteral("clipOptionsArea"), tr("第二步：设置新视频选项"), this);
-    // Tall enough for all eight rows of options at the window's first size.
-    optionsArea->setMinimumHeight(270);
-    layout->addWidget(optionsArea, 1);
+    // The options keep the height they need; the list gives way first, and below that the
+    // options scroll.
+    optionsArea->setMinimumHeight(120);
+    layout->addWidget(optionsArea, 0);
 
     auto *settingsRow = new QHBoxLayout;
     settingsRow->setSpacing(8);

@@ -6,20 +6,25 @@
 #include <QList>
 #include <QObject>
 
+#include <functional>
+
 class QAbstractButton;
 class QLineEdit;
+class QWidget;
 
 namespace yz {
 
 class ConvertJob;
 class JobButton;
 class ProgressMonitor;
+class RunLine;
 class RunSummary;
 class VideoList;
 
 /// The controls of the conversion page the job needs, by their form names.
 struct ConvertPageControls {
     VideoList *list = nullptr;
+    QWidget *listView = nullptr;              ///< 超级列表框1: the page's run line goes under it
     QList<QAbstractButton *> formatRadios;    ///< 单选框1 … 单选框7: mp4 flv mov mkv ts wmv mp3
     QAbstractButton *besideRadio = nullptr;   ///< 单选框8 "保存在原视频相同位置"
     QAbstractButton *intoRadio = nullptr;     ///< 单选框9 "指定位置"
@@ -31,8 +36,11 @@ struct ConvertPageControls {
 };
 
 /// Wires the conversion job to its page: the start button starts the job and, while it
-/// runs, stops it ("开始转换" / "停止转换" / "正在停止", disabled while stopping); the start
-/// writes the page's settings. The progress area is attached to monitor() from outside.
+/// runs, stops it ("开始转换" / "停止转换" / "立即停止" / "正在停止"), with a pause beside it;
+/// the start writes the page's settings and, when the sources are to be deleted, asks once
+/// (unless told not to ask again). The page's run line shows the time left and how a run
+/// ended, and retries the rows that were not made. The progress area is attached to
+/// monitor() from outside.
 class ConvertController final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ConvertController)
@@ -47,6 +55,16 @@ public:
     ProgressMonitor *monitor() const;
     /// Counts the items of each run and gives the rows their reasons.
     RunSummary *summary() const { return m_summary; }
+    JobButton *button() const { return m_button; }
+    RunLine *runLine() const { return m_runLine; }
+
+    /// Asks before a run that deletes its sources; returns whether to go on and sets
+    /// *dontAskAgain when the user ticked "不再提示" (default: a message box).
+    using DeleteQuestion = std::function<bool(bool *dontAskAgain)>;
+    void setDeleteQuestion(DeleteQuestion question) { m_askDelete = std::move(question); }
+
+    /// Makes again the rows that were not made (failed, stopped, not started, added since).
+    bool retryFailed();
 
     /// The options the page shows now: the first checked of 单选框1 to 单选框6 ("mp3" when
     /// none is), beside or into 编辑框1 (the default output folder when it is empty), and 选择框1.
@@ -56,13 +74,16 @@ public:
     void shutDown();
 
 private:
-    /// The idle button's click: stores the page's choices and starts the job.
-    bool start();
+    /// The idle button's click: stores the page's choices and starts the job (over the rows
+    /// `only` when given).
+    bool start(const QList<quint64> &only = {});
 
     ConvertPageControls m_controls;
     ConvertJob *m_job;
     JobButton *m_button;
     RunSummary *m_summary;
+    RunLine *m_runLine;
+    DeleteQuestion m_askDelete;
 };
 
 } // namespace yz

@@ -23,12 +23,12 @@ ConvertPage::ConvertPage(VideoList *videoList, QWidget *parent) : QWidget(parent
 
     listBox = stepBox(QStringLiteral("convertListBox"), tr("第一步：添加要转换的视频"), this);
     auto *listLayout = new QVBoxLayout(listBox);
-    list = buildListControls(videoList,
-                             {QStringLiteral("超级列表框1"), QStringLiteral("超级按钮5"),
-                              QStringLiteral("超级按钮6"), QStringLiteral("超级按钮9"),
-                              QStringLiteral("超级按钮10"), QStringLiteral("超级按钮7"),
-                              QStringLiteral("超级按钮8"), QString(), tr("删除已选择的原视频地址")},
-                             listBox, listLayout);
+    list = buildListControls(
+        videoList,
+        {QStringLiteral("超级列表框1"), QStringLiteral("超级按钮5"), QStringLiteral("超级按钮6"),
+         QStringLiteral("超级按钮9"), QStringLiteral("超级按钮10"), QStringLiteral("超级按钮7"),
+         QStringLiteral("超级按钮8"), QStringLiteral("convertCount"), tr("删除已选择的原视频地址")},
+        listBox, listLayout);
     layout->addWidget(listBox, 1);
 
     formatBox = stepBox(QStringLiteral("convertFormatBox"), tr("第二步：选择目标媒体格式"), this);

@@ -39,7 +39,8 @@ public:
 
     // Step 1, "第一步：添加要转换的视频"
     QGroupBox *listBox;
-    ListControls list; ///< 超级列表框1; 超级按钮5, 6, 9, 10, 7 "删除已选择的原视频地址", 8
+    ListControls
+        list; ///< 超级列表框1; 超级按钮5, 6, 9, 10, 7 "删除已选择的原视频地址", 8; count convertCount
 
     // Step 2, "第二步：选择目标媒体格式"
     QGroupBox *formatBox;

@@ -5,6 +5,7 @@
 #include "app/pictures.h"
 #include "app/theme.h"
 
+#include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -14,6 +15,38 @@
 #include <QRadioButton>
 
 namespace yz {
+
+namespace {
+
+// The box layout holding `widget`, searched from `layout` down.
+QBoxLayout *boxHolding(QLayout *layout, QWidget *widget, int *index) {
+    if (!layout)
+        return nullptr;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (item->widget() == widget) {
+            auto *box = qobject_cast<QBoxLayout *>(layout);
+            if (box)
+                *index = i;
+            return box;
+        }
+        if (QBoxLayout *found = boxHolding(item->layout(), widget, index))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool placeBeside(QWidget *anchor, QWidget *widget, bool after) {
+    QWidget *parent = anchor ? anchor->parentWidget() : nullptr;
+    int index = -1;
+    QBoxLayout *box = parent ? boxHolding(parent->layout(), anchor, &index) : nullptr;
+    if (!box)
+        return false;
+    box->insertWidget(after ? index + 1 : index, widget, 0, box->itemAt(index)->alignment());
+    return true;
+}
 
 QGroupBox *stepBox(const QString &formName, const QString &title, QWidget *parent) {
     auto *box = new QGroupBox(title, parent);

@@ -42,6 +42,10 @@ struct ContainerStep {
 };
 ContainerStep containerStep(const QString &boxName, int firstNumber, QWidget *parent);
 
+/// Puts `widget` into the layout that holds `anchor`, just before it (after it with `after`).
+/// Returns false when `anchor` sits in no box layout of its parent.
+bool placeBeside(QWidget *anchor, QWidget *widget, bool after = false);
+
 /// The format word of the first checked radio, or `fallback` when none is checked.
 QString checkedFormat(const QList<QRadioButton *> &radios, const QString &fallback);
 

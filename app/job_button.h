@@ -9,14 +9,20 @@
 #include <functional>
 
 class QAbstractButton;
+class QPushButton;
+class QWidget;
 
 namespace yz {
 
 /// A page's start/stop button, following its job's state (never its own caption): Idle shows
-/// the start caption and picture, Running the stop caption and picture, Stopping "正在停止"
-/// and is disabled. A click while the job is idle calls the page's start function (which
-/// checks the page, takes its options and starts the job); a click while it runs asks the
-/// job to stop after its current item.
+/// the start caption and picture, Running the stop caption and picture, Stopping "立即停止"
+/// (a second click ends the items under way at once), and once that was asked "正在停止",
+/// disabled. A click while the job is idle calls the page's start function (which checks the
+/// page, takes its options and starts the job); a click while it runs asks the job to stop
+/// after its current items.
+///
+/// Beside it, a pause button ("暂停" / "继续") shows while a run goes on, where the system can
+/// suspend the tools.
 class JobButton final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(JobButton)
@@ -36,6 +42,8 @@ public:
     void setIcons(const QIcon &start, const QIcon &stop);
 
     QAbstractButton *button() const { return m_button; }
+    /// "暂停" / "继续" (objectName pauseButton).
+    QPushButton *pauseButton() const { return m_pauseButton; }
     BatchJob *job() const { return m_job; }
     bool jobIdle() const { return m_job->state() == BatchJob::State::Idle; }
 
@@ -47,12 +55,14 @@ public:
     void shutDown();
 
     static QString stoppingCaption() { return QStringLiteral("正在停止"); }
+    static QString stopNowCaption() { return QStringLiteral("立即停止"); }
 
 private:
     void onClicked();
     void showState();
 
     QAbstractButton *const m_button;
+    QPushButton *const m_pauseButton;
     BatchJob *const m_job;
     const Captions m_captions;
     const std::function<bool()> m_start;

@@ -1,5 +1,6 @@
 #include "app/list_commands.h"
 
+#include "app/form_widgets.h"
 #include "app/video_list_view.h"
 #include "lists/list_filler.h"
 #include "tool/path_helpers.h"
@@ -10,7 +11,6 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
-#include <QEvent>
 #include <QFileDialog>
 #include <QLabel>
 
@@ -71,21 +71,18 @@ ListCommands::ListCommands(const ListCommandWidgets &widgets, std::function<void
     connect(widgets.view, &VideoListView::filesDropped, this, &ListCommands::addDropped);
     connect(m_filler, &ListFiller::batchFinished, this, &ListCommands::onBatchFinished);
     connect(m_filler, &ListFiller::progressed, this, &ListCommands::onProgressed);
+    connect(m_filler, &ListFiller::duplicatesSkipped, this, [this](int count) {
+        m_duplicates += count;
+        if (!isBusy())
+            showDoneNote();
+    });
 
-    // The note sits in the list's lower right corner, over the rows, where it needs no room of
-    // its own in the page's layout.
-    m_readingNote = new QLabel(widgets.view->viewport());
+    // The note sits in the list's button row, after the buttons, where it covers no row.
+    m_readingNote = new QLabel(widgets.view->parentWidget());
     m_readingNote->setObjectName(QStringLiteral("readingNote"));
-    m_readingNote->setStyleSheet(QStringLiteral("QLabel { background: rgba(255, 255, 225, 235); color: #333; "
-                                                "border: 1px solid #b8b8a0; padding: 2px 6px; }"));
     m_readingNote->hide();
-    widgets.view->viewport()->installEventFilter(this);
-}
-
-bool ListCommands::eventFilter(QObject *watched, QEvent *event) {
-    if (m_view && watched == m_view->viewport() && event->type() == QEvent::Resize)
-        placeReadingNote();
-    return QObject::eventFilter(watched, event);
+    if (!widgets.clear || !placeBeside(widgets.clear, m_readingNote, true))
+        m_readingNote->setParent(widgets.view->viewport());
 }
 
 QString ListCommands::readingText(bool probes, int read, int found) {
@@ -96,20 +93,22 @@ void ListCommands::onProgressed(int read, int found) {
     if (!isBusy() || found == 0)
         return;
     m_readingNote->setText(readingText(m_list->durationColumn() >= 0, read, found));
-    m_readingNote->adjustSize();
-    placeReadingNote();
     m_readingNote->show();
-    m_readingNote->raise();
     if (m_showCount)
         m_showCount();
 }
 
-void ListCommands::placeReadingNote() {
-    if (!m_view || !m_readingNote)
+void ListCommands::startAdding() {
+    if (isBusy())
         return;
-    const QWidget *port = m_view->viewport();
-    m_readingNote->move(std::max(port->width() - m_readingNote->width() - 4, 0),
-                        std::max(port->height() - m_readingNote->height() - 4, 0));
+    m_duplicates = 0;
+    m_readingNote->hide();
+}
+
+void ListCommands::showDoneNote() {
+    const QString text = duplicatesText(m_duplicates);
+    m_readingNote->setText(text);
+    m_readingNote->setVisible(!text.isEmpty());
 }
 
 ListCommands::~ListCommands() {
@@ -165,6 +164,7 @@ void ListCommands::addPaths(const QStringList &files) {
     if (files.isEmpty())
         return;
     const QStringList paths = nativePaths(files);
+    startAdding();
     // The rows go in at once and in the chosen order; the probes follow off this thread.
     const quint64 batch = m_filler->addFiles(paths);
     m_lastOpenFolder = parentFolder(paths.first());
@@ -188,6 +188,7 @@ void ListCommands::addFolder() {
 }
 
 void ListCommands::scanFolder(const QString &folder) {
+    startAdding();
     const quint64 batch = m_filler->addFolder(QDir::toNativeSeparators(folder));
     if (batch == 0)
         return;
@@ -210,7 +211,7 @@ void ListCommands::onBatchFinished(quint64 batch) {
         return;
     }
     if (!isBusy())
-        m_readingNote->hide();
+        showDoneNote();
     refresh();
     Q_EMIT addingFinished();
 }
@@ -236,6 +237,8 @@ void ListCommands::removeSelected() {
 
 void ListCommands::clearList() {
     m_list->clearAll();
+    if (!isBusy())
+        m_readingNote->hide();
     refresh();
 }
 

@@ -69,8 +69,11 @@ public:
     /// Runs as rows arrive during an adding command (the count labels grow with them); the
     /// full count refresh still waits for the end of the command.
     void setCountShower(std::function<void()> show) { m_showCount = std::move(show); }
-    /// The note over the list while rows are added and read; hidden otherwise.
+    /// The note in the list's button row, outside the cells: how far the rows being added are
+    /// read, then how many files the list held already (not added again); hidden otherwise.
     QLabel *readingNote() const { return m_readingNote; }
+    /// Files the adding commands since the last finished one left out as already listed.
+    int duplicatesSkipped() const { return m_duplicates; }
     /// The note's text: "正在读取 <read>/<found>" for a list with durations, else the rows
     /// found so far.
     static QString readingText(bool probes, int read, int found);
@@ -99,13 +102,12 @@ Q_SIGNALS:
     /// An adding command has ended: its rows are in, probed, and counted.
     void addingFinished();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void onBatchFinished(quint64 batch);
     void onProgressed(int read, int found);
-    void placeReadingNote();
+    /// A new adding command: the note about the last one goes.
+    void startAdding();
+    void showDoneNote();
     void setEnabled(QAbstractButton *button, bool enabled);
     void refresh();
 
@@ -121,6 +123,7 @@ private:
     QSet<quint64> m_folderBatches;
     std::function<void()> m_showCount;
     QLabel *m_readingNote = nullptr;
+    int m_duplicates = 0;
 };
 
 } // namespace yz

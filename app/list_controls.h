@@ -25,7 +25,7 @@ struct ListControls {
     QPushButton *invertSelection = nullptr; ///< "反选"
     QPushButton *removeSelected = nullptr;  ///< "删除已选择的…地址"
     QPushButton *clear = nullptr;           ///< "清空表格"
-    QLabel *count = nullptr;                ///< "共 0 个视频"; none on the conversion page
+    QLabel *count = nullptr;                ///< "共 0 个视频"
     QHBoxLayout *buttonRow = nullptr;       ///< the row under the view, where a page adds its own controls
 };
 

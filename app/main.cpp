@@ -53,6 +53,17 @@ int main(int argc, char *argv[]) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--") == 0)
             break;
+        if (std::strcmp(argv[i], "--lang") == 0) {
+            ++i; // its value
+            continue;
+        }
+        // An option of this program's that it does not know is said without a display too (Qt's
+        // own options, which the application object takes, have one dash).
+        if (std::strncmp(argv[i], "--", 2) == 0 && std::strncmp(argv[i], "--lang=", 7) != 0 &&
+            std::strcmp(argv[i], "--version") != 0 && std::strcmp(argv[i], "--help") != 0) {
+            std::fprintf(stderr, "yanzhou: unknown option \"%s\"\nTry \"yanzhou --help\".\n", argv[i]);
+            return 2;
+        }
         if (std::strcmp(argv[i], "--version") == 0) {
             std::printf("yanzhou %s\n", YANZHOU_VERSION);
             return 0;

@@ -41,6 +41,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -103,10 +104,6 @@ MainWindow::MainWindow(QWidget *parent)
             m_pageButtons[index]->setChecked(true);
     });
     m_pageButtons[0]->setChecked(true);
-
-    // 645 high as the window has always opened; fits a 1366 x 768 screen with its task bar.
-    // The lists scroll sideways when narrower.
-    resize(1100, 645);
 
     buildTray();
 
@@ -183,11 +180,20 @@ void MainWindow::wireListsAndJobs() {
         });
     };
 
-    m_listCommands[0] = commandsFor(m_convertPage->list, {});
+    QLabel *convertCount = m_convertPage->list.count;
+    const auto refreshConvert = [this, convertCount] {
+        convertCount->setText(countText(m_convertList->itemCount()));
+    };
+    m_listCommands[0] = commandsFor(m_convertPage->list, refreshConvert);
+    // Rows come and go by other ways too (a second start hands its paths over, a row's menu).
+    for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(m_convertList, signal, this, refreshConvert);
+    connect(m_convertList, &QAbstractItemModel::modelReset, this, refreshConvert);
     m_listCommands[1] = commandsFor(m_mergePage->first, refreshMerge);
     m_listCommands[2] = commandsFor(m_mergePage->second, refreshMerge);
     m_listCommands[3] = commandsFor(m_clipPage->list, refreshClip);
     // While rows arrive only the counts grow; what may be started is decided once they are read.
+    m_listCommands[0]->setCountShower(refreshConvert);
     m_listCommands[1]->setCountShower(refreshMerge);
     m_listCommands[2]->setCountShower(refreshMerge);
     m_listCommands[3]->setCountShower(
@@ -199,6 +205,7 @@ void MainWindow::wireListsAndJobs() {
 
     ConvertPageControls convert;
     convert.list = m_convertList;
+    convert.listView = m_convertPage->list.view;
     for (QRadioButton *radio : m_convertPage->formatRadios)
         convert.formatRadios.append(radio);
     convert.besideRadio = m_convertPage->besideSourceRadio;
@@ -210,7 +217,6 @@ void MainWindow::wireListsAndJobs() {
     convert.stopIcon = stopIcon();
     m_convertController = new ConvertController(convert, this);
     m_progressArea->attach(m_convertController->monitor());
-    m_progressArea->attachSummary(m_convertController->summary());
     addShutdownStep([this] { m_convertController->job()->requestStop(); },
                     [this] { m_convertController->shutDown(); });
 
@@ -233,18 +239,25 @@ void MainWindow::wireListsAndJobs() {
     // Clip job.
     m_clipController = new ClipController(m_clipPage, m_clipOptionsPanel, m_clipList, this);
     m_progressArea->attach(m_clipController->monitor());
-    m_progressArea->attachSummary(m_clipController->summary());
     addShutdownStep([this] { m_clipController->job()->requestStop(); },
                     [this] { m_clipController->shutDown(); });
 }
 
-// The clip page is the fullest: its option rows and the steps below them must show whole, so
-// the window is never made smaller than they need (a check box more widens it with them).
+// The window fits a 1024 x 600 screen and half of a wide one: below its full size the lists
+// give way first and the clip options scroll. Its first size shows the clip page, the fullest,
+// whole (every option row and the steps below them) where the screen has room for that.
 void MainWindow::fitMinimumSize() {
-    constexpr int kPageFrame = 64; // window, tab page, step box and scroll area margins
-    const int panelWidth = m_clipOptionsPanel ? m_clipOptionsPanel->sizeHint().width() + kPageFrame : 0;
-    setMinimumSize(std::max(900, panelWidth), 645);
-    resize(std::max(width(), minimumWidth()), std::max(height(), minimumHeight()));
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    QSize wanted = sizeHint().expandedTo(QSize(1100, 645));
+    if (m_clipOptionsPanel) {
+        constexpr int kPageFrame = 64; // window, tab page, step box and scroll area margins
+        wanted.setWidth(std::max(wanted.width(), m_clipOptionsPanel->sizeHint().width() + kPageFrame));
+    }
+    if (const QScreen *shown = screen()) {
+        const QSize room = shown->availableSize() - QSize(16, 40); // the window's frame and title
+        wanted = wanted.boundedTo(room).expandedTo(minimumSize());
+    }
+    resize(wanted);
 }
 
 QWidget *MainWindow::buildTopBar() {

@@ -82,6 +82,11 @@ public:
     /// "退出软件": ends the program without the close question.
     void quitWithoutQuestion();
 
+    /// The smallest the window may be: it fits a 1024 x 600 screen with its task bar and a
+    /// half-screen tile.
+    static constexpr int kMinimumWidth = 900;
+    static constexpr int kMinimumHeight = 540;
+
     /// Registers a job's part in taking the window down. At destruction, after the lists have
     /// released their waiting callers, every `askToStop` runs in registration order; then
     /// the tool processes this program started are ended; then every `afterToolsEnded` runs

@@ -1,5 +1,6 @@
 #include "app/merge_controller.h"
 
+#include "app/form_widgets.h"
 #include "app/job_button.h"
 #include "app/merge_page.h"
 #include "app/output_row.h"
@@ -37,19 +38,24 @@ MergeController::MergeController(MergePage *page, ProgressArea *progress, QObjec
     : QObject(parent), m_page(page), m_job(new MergeJob(this)),
       m_button(new JobButton(
           page->startButton, m_job, {tr("开始合并"), tr("停止合并")}, [this] { return start(); }, this)),
-      m_summary(new RunSummary(m_job, tr("合并视频"), nullptr, this)) {
-    if (progress) {
+      m_summary(new RunSummary(m_job, tr("合并视频"), nullptr, this)),
+      m_runLine(new RunLine(m_summary, page->startButton->parentWidget())) {
+    if (progress)
         progress->attach(m_job->monitor());
-        progress->attachSummary(m_summary);
-    }
+    placeBeside(m_button->pauseButton(), m_runLine);
+    m_runLine->followList(m_page->first.list);
+    m_runLine->followList(m_page->second.list);
+    m_runLine->setRetry([this] { return int(pairsNotMade().size()); }, [this] { return retryFailed(); });
     m_report = [this](const QString &text) {
         QMessageBox::information(m_page->window(), tr("友情提示："), text);
     };
     connect(m_job, &MergeJob::itemStarted, this,
             [this](int pair, const QString &, const QString &target) { m_targets.insert(pair, target); });
     connect(m_job, &MergeJob::itemFinished, this,
-            [this](int pair, const QString &status, const QString &output, const QString &,
+            [this](int pair, const QString &status, const QString &output, const QString &sources,
                    const ItemDetail &detail) {
+                if (!output.isEmpty())
+                    m_made.insert(sources);
                 // Pairs a stop never reached are counted in the summary, not listed.
                 if (!output.isEmpty() || status == QStringLiteral("未开始"))
                     return;
@@ -83,10 +89,26 @@ MergeOptions MergeController::pageOptions() const {
     return options;
 }
 
-bool MergeController::start() {
+QList<int> MergeController::pairsNotMade() const {
+    const MergeOptions options = pageOptions();
+    QList<int> pairs;
+    for (int pair = 0; pair < mergePairCount(options); ++pair) {
+        if (!m_made.contains(mergePairSources(options, pair)))
+            pairs.append(pair);
+    }
+    return pairs;
+}
+
+bool MergeController::retryFailed() {
+    const QList<int> pairs = pairsNotMade();
+    return !pairs.isEmpty() && start(pairs);
+}
+
+bool MergeController::start(const QList<int> &only) {
     MergeOptions options = pageOptions();
     if (mergePairCount(options) == 0)
         return false;
+    options.pairs = only;
     options.folder = m_page->outputRow->commit();
     if (const QString problem = mergeStartProblem(options); !problem.isEmpty()) {
         if (m_report)
@@ -95,6 +117,9 @@ bool MergeController::start() {
     }
     m_targets.clear();
     m_failures.clear();
+    // A retry keeps what the runs before it made; a whole run starts afresh.
+    if (only.isEmpty())
+        m_made.clear();
     m_summary->setOutputFolder(options.folder);
     options.workers = sideBySideSetting();
     return m_job->start(options);

@@ -3,7 +3,9 @@
 #include "jobs/merge/merge_options.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -15,10 +17,13 @@ class MergeJob;
 class MergePage;
 class ProgressArea;
 class ProgressMonitor;
+class RunLine;
 class RunSummary;
 
 /// Wires the merge job to its page: 超级按钮26 starts the job and, while it runs, stops it
-/// after the current pair ("开始合并" / "停止合并" / "正在停止", disabled while stopping). The
+/// after the current pair ("开始合并" / "停止合并"), or at once ("立即停止"; "正在停止", disabled,
+/// once asked), with a pause beside it. The page's run line shows the time left and how a run
+/// ended, and retries the pairs that were not made. The
 /// start takes the page's choices: the container, the output folder (made and stored), the two
 /// merge-all boxes and the paths both lists hold. The window's progress area follows the job.
 ///
@@ -39,8 +44,15 @@ public:
 
     MergeJob *job() const { return m_job; }
     ProgressMonitor *monitor() const;
-    /// Counts the pairs of each run; the progress area shows how a run ended.
+    /// Counts the pairs of each run; the page's run line shows how a run ended.
     RunSummary *summary() const { return m_summary; }
+    RunLine *runLine() const { return m_runLine; }
+
+    /// The pairs the lists make now that the last run did not make (by their sources); all
+    /// of them before any run.
+    QList<int> pairsNotMade() const;
+    /// Makes those pairs.
+    bool retryFailed();
 
     /// The page's choices now, without making or storing anything: the container, the folder
     /// edit's text trimmed (the default output folder when empty), the boxes and both lists' paths.
@@ -55,15 +67,18 @@ public:
     void shutDown();
 
 private:
-    /// The idle button's click: takes the page's options and starts the job.
-    bool start();
+    /// The idle button's click: takes the page's options and starts the job (only the pairs
+    /// `only` when given).
+    bool start(const QList<int> &only = {});
     void onRunFinished();
 
     MergePage *const m_page;
     MergeJob *m_job;
     JobButton *m_button;
     RunSummary *m_summary;
+    RunLine *m_runLine;
     FailureReport m_report;
+    QSet<QString> m_made; ///< the pairs made, by their sources ("<first>+<second>")
     QHash<int, QString> m_targets;
     QStringList m_failures;
 };

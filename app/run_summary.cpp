@@ -1,8 +1,16 @@
 #include "app/run_summary.h"
 
+#include "app/folder_opener.h"
+#include "jobs/clip/clip_job.h"
 #include "jobs/frame/batch_job.h"
+#include "jobs/frame/finished_output.h"
 #include "lists/video_list.h"
 #include "tool/path_helpers.h"
+#include "tool/progress_monitor.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
 
 namespace yz {
 
@@ -44,6 +52,18 @@ RunSummary::RunSummary(BatchJob *job, const QString &jobName, VideoList *list, Q
         m_running = false;
         Q_EMIT runEnded();
     });
+}
+
+QList<quint64> rowsNotMade(const VideoList *list) {
+    QList<quint64> rows;
+    if (!list || list->statusColumn() < 0)
+        return rows;
+    for (int row = 0; row < list->itemCount(); ++row) {
+        const QString status = list->itemText(row, list->statusColumn());
+        if (status != status::Done && status != ClipJob::doneStatus() && status != finishedStatus::Skipped)
+            rows.append(list->itemId(row));
+    }
+    return rows;
 }
 
 QString RunSummary::countsText(const RunCounts &c) {
@@ -98,6 +118,106 @@ int RunSummary::rowOf(int item, const QString &source) const {
             return row;
     }
     return -1;
+}
+
+RunLine::RunLine(RunSummary *summary, QWidget *parent)
+    : QWidget(parent), label(new QLabel(this)), openButton(new QPushButton(tr("打开输出文件夹"), this)),
+      retryButton(new QPushButton(tr("重试失败项"), this)), m_summary(summary) {
+    label->setObjectName(QStringLiteral("runSummary"));
+    openButton->setObjectName(QStringLiteral("openOutputFolder"));
+    retryButton->setObjectName(QStringLiteral("retryFailed"));
+    retryButton->setToolTip(tr("只重新处理失败和未开始的视频，已完成的保持不变"));
+    for (QPushButton *button : {openButton, retryButton})
+        button->setAutoDefault(false);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(label, 1);
+    layout->addWidget(openButton);
+    layout->addWidget(retryButton);
+    openButton->hide();
+    retryButton->hide();
+    // Nothing to say before the first run: the line takes no room.
+    hide();
+
+    m_openFolder = [this](const QString &folder) { openFolderOrShowPath(window(), folder); };
+    connect(openButton, &QPushButton::clicked, this, [this] {
+        if (m_openFolder)
+            m_openFolder(m_summary->outputFolder());
+    });
+    connect(retryButton, &QPushButton::clicked, this, [this] {
+        if (m_retry)
+            m_retry();
+    });
+
+    BatchJob *job = summary->job();
+    connect(job->monitor(), &ProgressMonitor::timeLeftChanged, this, &RunLine::showTimeLeft);
+    connect(summary, &RunSummary::runStarted, this, [this] {
+        m_running = true;
+        hideSummary();
+        label->setText(tr("正在估算剩余时间"));
+        show();
+    });
+    connect(summary, &RunSummary::runEnded, this, [this] {
+        m_running = false;
+        showSummary();
+    });
+}
+
+void RunLine::followList(VideoList *list) {
+    const auto emptied = [this, list] {
+        if (list->itemCount() == 0 && !m_running)
+            hideSummary();
+        refreshRetry();
+    };
+    connect(list, &QAbstractItemModel::modelReset, this, emptied);
+    connect(list, &QAbstractItemModel::rowsRemoved, this, emptied);
+    connect(list, &QAbstractItemModel::rowsInserted, this, [this] { refreshRetry(); });
+    connect(list, &QAbstractItemModel::dataChanged, this, [this] { refreshRetry(); });
+}
+
+void RunLine::setRetry(std::function<int()> count, std::function<bool()> retry) {
+    m_retryCount = std::move(count);
+    m_retry = std::move(retry);
+    refreshRetry();
+}
+
+void RunLine::refreshRetry() {
+    const bool offered = m_summaryShown && !m_running && m_retryCount && m_retryCount() > 0;
+    retryButton->setVisible(offered);
+    if (offered)
+        retryButton->setText(tr("重试失败项（%1 个）").arg(m_retryCount()));
+}
+
+void RunLine::showTimeLeft(int seconds) {
+    if (!m_running)
+        return;
+    label->setText(seconds < 0 ? tr("正在估算剩余时间") : timeLeftText(seconds));
+}
+
+void RunLine::showSummary() {
+    const QString folder = m_summary->outputFolder();
+    label->setText(m_summary->text());
+    label->setToolTip(folder);
+    openButton->setToolTip(folder);
+    openButton->setVisible(!folder.isEmpty());
+    m_summaryShown = true;
+    show();
+    refreshRetry();
+}
+
+void RunLine::hideSummary() {
+    m_summaryShown = false;
+    if (!m_running)
+        label->clear();
+    label->setToolTip(QString());
+    openButton->hide();
+    retryButton->hide();
+    if (!m_running)
+        hide();
 }
 
 } // namespace yz

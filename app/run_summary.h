@@ -1,8 +1,15 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
 
 namespace yz {
 
@@ -19,6 +26,10 @@ struct RunCounts {
     void add(const QString &status, const QString &output);
     friend bool operator==(const RunCounts &, const RunCounts &) = default;
 };
+
+/// The rows of a conversion or clip list that hold no made video: their status is not that
+/// of a done or passed row (failed, stopped, not started, or added since the run).
+QList<quint64> rowsNotMade(const VideoList *list);
 
 /// Follows one job's runs for the window: counts how the items end, puts each item's reason
 /// into the tooltip of its row (for the jobs that work on a list) and says when a run has
@@ -37,6 +48,7 @@ public:
     QString outputFolder() const;
 
     const QString &jobName() const { return m_jobName; }
+    BatchJob *job() const { return m_job; }
     const RunCounts &counts() const { return m_counts; }
     /// "完成 N 个，失败 M 个，已停止 K 个", with "，未开始 L 个" when a stop left items untouched.
     QString text() const { return countsText(m_counts); }
@@ -61,6 +73,52 @@ private:
     QString m_firstOutput;
     RunCounts m_counts;
     bool m_running = false;
+};
+
+/// One page's line about its runs, beside its start button: the time left while a run goes on
+/// ("剩余约 3 分 20 秒"), and once it has ended how it went ("完成 N 个，失败 M 个，已停止 K 个")
+/// with a button that opens the output folder and, when items were not made, one that makes
+/// just those again ("重试失败项"). It belongs to its page: another page's run does not show
+/// here, and emptying the page's list takes the summary away.
+class RunLine final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RunLine)
+
+public:
+    /// Hands a folder to the desktop (default: openFolderOrShowPath).
+    using FolderOpener = std::function<void(const QString &folder)>;
+
+    /// Follows `summary`'s job: its time left while it runs, its summary once it has ended.
+    explicit RunLine(RunSummary *summary, QWidget *parent = nullptr);
+
+    /// The summary goes when one of these lists is emptied.
+    void followList(VideoList *list);
+    /// How many items a retry would make now (0 hides the retry button) and how to start it
+    /// (returns whether it started).
+    void setRetry(std::function<int()> count, std::function<bool()> retry);
+    /// Shows or hides the retry button as the count says now (the list has changed).
+    void refreshRetry();
+
+    void setFolderOpener(FolderOpener opener) { m_openFolder = std::move(opener); }
+
+    bool isSummaryShown() const { return m_summaryShown; }
+    QString summaryFolder() const { return m_summary->outputFolder(); }
+    void hideSummary();
+
+    QLabel *const label;            ///< runSummary: the time left, or how the last run ended
+    QPushButton *const openButton;  ///< openOutputFolder: "打开输出文件夹"
+    QPushButton *const retryButton; ///< retryFailed: "重试失败项"
+
+private:
+    void showTimeLeft(int seconds);
+    void showSummary();
+
+    RunSummary *const m_summary;
+    bool m_summaryShown = false;
+    bool m_running = false;
+    std::function<int()> m_retryCount;
+    std::function<bool()> m_retry;
+    FolderOpener m_openFolder;
 };
 
 } // namespace yz

@@ -59,6 +59,10 @@ VideoListView::VideoListView(VideoList *list, QWidget *parent)
     const QList<int> widths = list->columnWidths();
     for (int c = 0; c < widths.size(); ++c)
         setColumnWidth(c, widths.at(c));
+    // The path takes the width the other columns leave; a long one loses its middle, where the
+    // folders are, and keeps the file's name.
+    horizontalHeader()->setSectionResizeMode(VideoList::PathColumn, QHeaderView::Stretch);
+    setTextElideMode(Qt::ElideMiddle);
 
     // The selection shows only while the list has the focus; "全选" and "反选" give it.
     QPalette colours = palette();

@@ -2,6 +2,11 @@
 
 #include "jobs/frame/batch_job.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcessEnvironment>
 
 namespace yz::cli {
@@ -24,6 +29,13 @@ bool readBatchFlag(ArgumentReader &reader, ArgumentReader::Word &word, BatchFlag
                          .arg(most);
         return true;
     }
+    if (name == QLatin1String("--retry-failed")) {
+        if (!reader.takeValue(word) || word.value.isEmpty())
+            *error = QStringLiteral("--retry-failed needs the --json output of an earlier run");
+        else
+            flags.retryFailed = word.value;
+        return true;
+    }
     if (name != QLatin1String("--shard") && name != QLatin1String("--shard-count"))
         return false;
     if (!reader.takeValue(word) || word.value.isEmpty()) {
@@ -42,7 +54,52 @@ bool readBatchFlag(ArgumentReader &reader, ArgumentReader::Word &word, BatchFlag
     return true;
 }
 
+namespace {
+
+// Reads the item objects of an earlier run's --json output: what it made, what it did not.
+QString readEarlierRun(BatchFlags &flags) {
+    QFile file(flags.retryFailed);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("--retry-failed: cannot read \"%1\"").arg(flags.retryFailed);
+    int items = 0;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        if (line.isEmpty())
+            continue;
+        const QJsonObject item = QJsonDocument::fromJson(line).object();
+        const QString source = item.value(QStringLiteral("source")).toString();
+        if (source.isEmpty() || !item.contains(QStringLiteral("output")))
+            continue; // the summary, a dry run's command
+        ++items;
+        if (item.value(QStringLiteral("output")).isString()) {
+            flags.made.insert(source);
+            flags.notMade.removeAll(source);
+        } else if (!flags.made.contains(source) && !flags.notMade.contains(source)) {
+            flags.notMade.append(source);
+        }
+    }
+    if (items == 0)
+        return QStringLiteral("--retry-failed: \"%1\" holds no item of a --json run").arg(flags.retryFailed);
+    return {};
+}
+
+} // namespace
+
+void keepWhatWasNotMade(QStringList &sources, const BatchFlags &flags) {
+    if (flags.retryFailed.isEmpty())
+        return;
+    if (sources.isEmpty()) {
+        sources = flags.notMade;
+        return;
+    }
+    sources.removeIf([&flags](const QString &source) { return flags.made.contains(source); });
+}
+
 QString resolveBatchFlags(BatchFlags &flags) {
+    if (!flags.retryFailed.isEmpty()) {
+        if (const QString error = readEarlierRun(flags); !error.isEmpty())
+            return error;
+    }
     QString error;
     if (flags.shard.isEmpty()) {
         if (flags.shardCount > 0)
@@ -95,7 +152,14 @@ QString batchHelpText() {
         "                      Each item keeps its own work files; the first Ctrl+C lets the\n"
         "                      items under way finish, the second ends them. merge encodes its\n"
         "                      sources and parts N at a time before it joins the pairs N at a\n"
-        "                      time. A dry run lists its commands in order, one at a time.\n");
+        "                      time. A dry run lists its commands in order, one at a time.\n"
+        "  --retry-failed FILE make only what an earlier run did not: FILE is that run's --json\n"
+        "                      output. Of the videos given, those it made are left out (and\n"
+        "                      videos it never reached are made); with no video given, its\n"
+        "                      failed, stopped and not started videos are made again. merge\n"
+        "                      makes the pairs of its lists that the earlier run did not make.\n"
+        "  Ctrl+Z pauses a run: ffmpeg is suspended with the program, and fg (or bg) lets both\n"
+        "  go on. The progress shows the time the run has left once it can tell.\n");
 }
 
 } // namespace yz::cli

@@ -177,7 +177,7 @@ Command parseArguments(const QStringList &arguments) {
     }
     if (into && beside)
         return usageError(QStringLiteral("--into and --beside exclude each other"));
-    if (c.paths.isEmpty())
+    if (c.paths.isEmpty() && c.batch.retryFailed.isEmpty())
         return usageError(QStringLiteral("%1 needs at least one file or folder").arg(verb));
     if (const QString error = resolveBatchFlags(c.batch); !error.isEmpty())
         return usageError(error);

@@ -301,7 +301,7 @@ QString parse(const QStringList &arguments, ClipRequest &request) {
     if (subtitleStyleGiven && !o.subtitle)
         return QStringLiteral("--font, --font-size, --colour, --direction, --shadow, --bottom and --speed "
                               "shape the subtitle: give --subtitle TEXT too");
-    if (request.paths.isEmpty())
+    if (request.paths.isEmpty() && request.batch.retryFailed.isEmpty())
         return QStringLiteral("clip needs at least one file or folder");
     if (request.previewAt && o.dryRun)
         return QStringLiteral("--preview and --dry-run exclude each other");
@@ -441,6 +441,8 @@ int runClip(const QStringList &arguments) {
         return 1;
     QStringList videos = collectVideos(
         request.paths, console, options.folder.trimmed().isEmpty() ? defaultOutputFolder() : options.folder);
+    if (!takeWhatWasNotMade(videos, request.batch, console))
+        return 0;
     if (videos.isEmpty()) {
         console.printMessage(QStringLiteral("yanzhou-cli: nothing to clip"));
         return 1;

@@ -65,6 +65,19 @@ bool takeShard(QStringList &videos, const BatchFlags &batch, Console &console) {
     return false;
 }
 
+bool takeWhatWasNotMade(QStringList &videos, const BatchFlags &batch, Console &console) {
+    if (batch.retryFailed.isEmpty())
+        return true;
+    const qsizetype given = videos.size();
+    keepWhatWasNotMade(videos, batch);
+    if (!videos.isEmpty())
+        return true;
+    console.printMessage(
+        given > 0 ? QStringLiteral("yanzhou-cli: the earlier run made all %1; nothing to do").arg(given)
+                  : QStringLiteral("yanzhou-cli: the earlier run made everything; nothing to do"));
+    return false;
+}
+
 void applyBatchFlags(JobSession &session, const BatchFlags &batch) {
     session.json = batch.json;
     if (batch.resolved)
@@ -78,6 +91,8 @@ int runConvert(const Command &command) {
         return 1;
 
     QStringList videos = collectVideos(command.paths, console, options.beside ? QString() : options.folder);
+    if (!takeWhatWasNotMade(videos, command.batch, console))
+        return 0;
     if (videos.isEmpty()) {
         console.printMessage(QStringLiteral("yanzhou-cli: nothing to convert"));
         return 1;

@@ -13,6 +13,10 @@ struct JobSession;
 QStringList collectVideos(const QStringList &paths, Console &console,
                           const QString &outputFolder = QString());
 
+/// With --retry-failed, keeps the videos the earlier run did not make (see keepWhatWasNotMade).
+/// Returns false, after saying so, when it made them all.
+bool takeWhatWasNotMade(QStringList &videos, const BatchFlags &batch, Console &console);
+
 /// Keeps the videos of the shard the flags name (all of them when none), in the byte order
 /// of their paths. Returns false, after saying so, when the shard holds none of them.
 bool takeShard(QStringList &videos, const BatchFlags &batch, Console &console);

@@ -67,8 +67,34 @@ void Console::setPercent(int percent) {
     if (tenth == m_lastPlainTenth)
         return;
     m_lastPlainTenth = tenth;
-    write(stderr,
-          QStringLiteral("progress %1 / %2  %3 %  %4\n").arg(m_item).arg(m_items).arg(m_percent).arg(m_name));
+    const QString left = timeLeftWords(m_timeLeft);
+    write(stderr, QStringLiteral("progress %1 / %2  %3 %%4  %5\n")
+                      .arg(m_item)
+                      .arg(m_items)
+                      .arg(m_percent)
+                      .arg(left.isEmpty() ? QString() : QStringLiteral("  ") + left)
+                      .arg(m_name));
+}
+
+void Console::setTimeLeft(int seconds) {
+    if (seconds == m_timeLeft)
+        return;
+    m_timeLeft = seconds;
+    drawBar();
+}
+
+QString timeLeftWords(int seconds) {
+    if (seconds < 0)
+        return {};
+    const int h = seconds / 3600;
+    const int m = seconds / 60 % 60;
+    const int s = seconds % 60;
+    const QString clock = h > 0 ? QStringLiteral("%1:%2:%3")
+                                      .arg(h)
+                                      .arg(m, 2, 10, QLatin1Char('0'))
+                                      .arg(s, 2, 10, QLatin1Char('0'))
+                                : QStringLiteral("%1:%2").arg(m).arg(s, 2, 10, QLatin1Char('0'));
+    return clock + QStringLiteral(" left");
 }
 
 void Console::clearProgress() {
@@ -83,11 +109,13 @@ void Console::drawBar() {
     QString name = m_name;
     if (name.size() > kNameWidth)
         name = QStringLiteral("…") + name.right(kNameWidth - 1);
-    write(stderr, QStringLiteral("\r\x1b[K%1 / %2 [%3%4] %5 %  %6")
+    const QString left = timeLeftWords(m_timeLeft);
+    write(stderr, QStringLiteral("\r\x1b[K%1 / %2 [%3%4] %5 %%6  %7")
                       .arg(m_item)
                       .arg(m_items)
                       .arg(QString(filled, u'#'), QString(kBarWidth - filled, u'.'))
                       .arg(m_percent, 3)
+                      .arg(left.isEmpty() ? QString() : QStringLiteral("  ") + left)
                       .arg(name));
 }
 

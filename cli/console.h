@@ -20,6 +20,8 @@ public:
 
     void startItem(int item, int items, const QString &name);
     void setPercent(int percent);
+    /// The run's time left in seconds (negative: not known), shown beside the percentage.
+    void setTimeLeft(int seconds);
     /// Removes the bar (at the end of a run).
     void clearProgress();
 
@@ -32,8 +34,13 @@ private:
     int m_item = 0;
     int m_items = 0;
     int m_percent = 0;
+    int m_timeLeft = -1;
     int m_lastPlainTenth = -1;
     QString m_name;
 };
+
+/// A time left as the progress shows it: "0:45 left", "3:20 left", "1:05:00 left"; empty when
+/// it is not known (negative).
+QString timeLeftWords(int seconds);
 
 } // namespace yz::cli

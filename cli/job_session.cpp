@@ -62,6 +62,8 @@ JobTally runJobOnConsole(BatchJob &job, Console &console, const JobSession &sess
     JobTally tally;
     QObject::connect(job.monitor(), &ProgressMonitor::percentChanged, &job,
                      [&](int percent) { console.setPercent(percent); });
+    QObject::connect(job.monitor(), &ProgressMonitor::timeLeftChanged, &job,
+                     [&](int seconds) { console.setTimeLeft(seconds); });
     QObject::connect(
         &job, &BatchJob::itemStarted, &job, [&](int item, const QString &source, const QString &target) {
             if (!session.dryRun)
@@ -141,6 +143,28 @@ JobTally runJobOnConsole(BatchJob &job, Console &console, const JobSession &sess
         } else {
             console.printMessage(QStringLiteral("yanzhou-cli: stopping now"));
             job.abortNow();
+        }
+    });
+
+    // Ctrl+Z: the tools run in process groups of their own, out of the terminal's reach, so they
+    // are suspended first; then this program stops as a Ctrl+Z stops it. fg or bg lets both go on.
+    interrupts.takeJobControl();
+    QObject::connect(&interrupts, &Interrupts::suspendRequested, &job, [&] {
+        const bool running = job.state() != BatchJob::State::Idle;
+        if (running) {
+            job.pause();
+            console.printMessage(QStringLiteral("yanzhou-cli: paused (fg to go on)"));
+        }
+        Interrupts::stopThisProgram();
+        if (running && job.paused()) {
+            job.resume();
+            console.printMessage(QStringLiteral("yanzhou-cli: going on"));
+        }
+    });
+    QObject::connect(&interrupts, &Interrupts::continued, &job, [&] {
+        if (job.paused()) {
+            job.resume();
+            console.printMessage(QStringLiteral("yanzhou-cli: going on"));
         }
     });
 

@@ -172,6 +172,25 @@ int runMerge(const QStringList &arguments) {
         }
         pairs = int(options.pairs.size());
     }
+    if (!request.batch.retryFailed.isEmpty()) {
+        // Of the pairs to make, those the earlier run did not make, known by their sources.
+        QList<int> candidates = options.pairs;
+        if (candidates.isEmpty()) {
+            for (int pair = 0; pair < mergePairCount(options); ++pair)
+                candidates.append(pair);
+        }
+        options.pairs.clear();
+        for (const int pair : std::as_const(candidates)) {
+            if (!request.batch.made.contains(mergePairSources(options, pair)))
+                options.pairs.append(pair);
+        }
+        if (options.pairs.isEmpty()) {
+            console.printMessage(
+                QStringLiteral("yanzhou-cli: the earlier run made all %1 pairs; nothing to do").arg(pairs));
+            return 0;
+        }
+        pairs = int(options.pairs.size());
+    }
 
     if (const QString problem = mergeStartProblem(options); !problem.isEmpty())
         return startRefused(console, problem);

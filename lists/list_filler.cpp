@@ -5,6 +5,7 @@
 #include "tool/run_directory.h"
 #include "tool/stream_probe.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -13,6 +14,12 @@
 #include <algorithm>
 
 namespace yz {
+
+QString duplicatesText(int count) {
+    if (count <= 0)
+        return {};
+    return QCoreApplication::translate("yz::ListFiller", "已跳过 %1 个重复的视频").arg(count);
+}
 
 ListFiller::ListFiller(VideoList *list, bool probeDurations, QObject *parent)
     : QObject(parent), m_list(list), m_listAlive(list),
@@ -124,20 +131,39 @@ quint64 ListFiller::newBatch(bool complete) {
     return batch;
 }
 
+void ListFiller::reportDuplicates(int count) {
+    if (count <= 0)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, count] {
+            {
+                std::lock_guard guard(m_mutex);
+                if (m_stopping)
+                    return;
+            }
+            Q_EMIT duplicatesSkipped(count);
+        },
+        Qt::QueuedConnection);
+}
+
 quint64 ListFiller::addFiles(const QStringList &paths) {
     if (paths.isEmpty())
         return 0;
-    const QList<quint64> rows = m_list->appendVideosTracked(paths);
+    int duplicates = 0;
+    QStringList added;
+    const QList<quint64> rows = m_list->appendNewVideosTracked(paths, &duplicates, &added);
+    reportDuplicates(duplicates);
     if (rows.isEmpty())
         return 0;
     if (!m_probeDurations) {
         // Facts only: the rows are done now; the facts come when they come.
-        queueProbes(0, rows, paths);
+        queueProbes(0, rows, added);
         return 0;
     }
     const quint64 batch = newBatch(false);
     rowsAdded(static_cast<int>(rows.size()));
-    queueProbes(batch, rows, paths);
+    queueProbes(batch, rows, added);
     markComplete(batch);
     return batch;
 }
@@ -163,11 +189,14 @@ void ListFiller::scan(quint64 batch, const QString &folder) {
     const auto flush = [&] {
         if (chunk.isEmpty())
             return;
-        const QList<quint64> rows = m_list->appendVideosTracked(chunk);
+        int duplicates = 0;
+        QStringList added;
+        const QList<quint64> rows = m_list->appendNewVideosTracked(chunk, &duplicates, &added);
+        reportDuplicates(duplicates);
         if (!rows.isEmpty()) {
             m_list->ensureVisible(m_list->indexOfId(rows.last()));
             rowsAdded(static_cast<int>(rows.size()));
-            queueProbes(m_probeDurations ? batch : 0, rows, chunk);
+            queueProbes(m_probeDurations ? batch : 0, rows, added);
         }
         chunk.clear();
         sinceFlush.restart();

@@ -20,6 +20,10 @@ namespace yz {
 
 class VideoList;
 
+/// What a list says after an adding command about the files it already held:
+/// "已跳过 3 个重复的视频". Empty for none.
+QString duplicatesText(int count);
+
 /// Fills one VideoList: chosen files at once, folder trees on a scan thread, and what the
 /// rows show of each video (the duration column of the merge and clip lists, the facts line
 /// and the thumbnail of every list) on probe threads, so that the window never waits for the
@@ -65,12 +69,14 @@ public:
     /// Thumbnails asked for and not yet made (or given up).
     int thumbnailsPending() const;
 
-    /// Appends the paths as rows now, in order, and queues their probes. Returns the
+    /// Appends the paths as rows now, in order, and queues their probes. A path the list holds
+    /// already (or that comes twice) is not added again (duplicatesSkipped). Returns the
     /// batch, or 0 when nothing is left to do (no paths, or no probing): then no
     /// batchFinished follows.
     quint64 addFiles(const QStringList &paths);
     /// Appends the video files of the folder tree in scan order from a new worker thread
-    /// and probes them. batchFinished always follows (also for an empty folder).
+    /// and probes them, leaving out those the list holds already. batchFinished always follows
+    /// (also for an empty folder).
     quint64 addFolder(const QString &folder);
 
     /// Batches started and not finished yet.
@@ -91,6 +97,9 @@ Q_SIGNALS:
     /// Rows were added or read (see rowsFound and rowsRead); reported on this object's thread,
     /// at most once per group of rows or probe.
     void progressed(int read, int found);
+    /// `count` files were not added because the list held them already; reported on this
+    /// object's thread before the batch's end.
+    void duplicatesSkipped(int count);
 
 private:
     struct Job {
@@ -121,6 +130,7 @@ private:
     void probeLoop();
     void scan(quint64 batch, const QString &folder);
     void rowsAdded(int count); // takes m_mutex
+    void reportDuplicates(int count);
     void reportProgress(std::unique_lock<std::mutex> &lock);
 
     VideoList *const m_list;

@@ -3,7 +3,9 @@
 #include "tool/language.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QItemSelectionModel>
+#include <QSet>
 
 #include <algorithm>
 
@@ -169,6 +171,8 @@ void VideoList::setItemText(int row, int column, const QString &text) {
             if (m_rows[row].texts[column] == text)
                 return;
             m_rows[row].texts[column] = text;
+            if (column == PathColumn)
+                m_pathKeysValid = false;
         }
         const QModelIndex cell = index(row, column);
         Q_EMIT dataChanged(cell, cell);
@@ -292,6 +296,7 @@ void VideoList::clearAll() {
         {
             QMutexLocker locker(&m_dataMutex);
             m_rows.clear();
+            m_pathKeysValid = false;
         }
         endResetModel();
     });
@@ -375,6 +380,81 @@ VideoList::Row VideoList::makeRow(const QString &path, const QString &duration) 
     return row;
 }
 
+QString VideoList::pathKey(const QString &path) {
+    const QString clean = QDir::cleanPath(QDir::fromNativeSeparators(path));
+#ifdef Q_OS_WIN
+    return clean.toLower();
+#else
+    return clean;
+#endif
+}
+
+QList<quint64> VideoList::appendNewVideosTracked(const QStringList &paths, int *duplicates,
+                                                 QStringList *added) {
+    if (duplicates)
+        *duplicates = 0;
+    if (added)
+        added->clear();
+    if (paths.isEmpty())
+        return {};
+    // Decided and appended in one call on the list's thread, so that two scans adding the same
+    // file at once add it once.
+    struct Result {
+        QList<quint64> ids;
+        QStringList paths;
+        int duplicates = 0;
+    };
+    const Result result = onOwner<Result>(
+        [=, this] {
+            Result r;
+            // The paths the list holds are kept as keys while rows are only added; a removal
+            // or a changed path makes them be read again, once.
+            {
+                QMutexLocker locker(&m_dataMutex);
+                if (!m_pathKeysValid) {
+                    m_pathKeys.clear();
+                    m_pathKeys.reserve(m_rows.size() + paths.size());
+                    for (const Row &row : std::as_const(m_rows))
+                        m_pathKeys.insert(pathKey(row.texts.at(PathColumn)));
+                    m_pathKeysValid = true;
+                }
+            }
+            QStringList fresh;
+            QSet<QString> batch;
+            for (const QString &path : paths) {
+                const QString key = pathKey(path);
+                if (m_pathKeys.contains(key) || batch.contains(key)) {
+                    ++r.duplicates;
+                    continue;
+                }
+                batch.insert(key);
+                fresh.append(path);
+            }
+            if (fresh.isEmpty())
+                return r;
+            r.paths = fresh;
+            const int first = itemCount();
+            beginInsertRows(QModelIndex(), first, first + static_cast<int>(fresh.size()) - 1);
+            {
+                QMutexLocker locker(&m_dataMutex);
+                m_rows.reserve(m_rows.size() + fresh.size());
+                for (const QString &path : std::as_const(fresh)) {
+                    m_rows.append(makeRow(path, QString()));
+                    r.ids.append(m_rows.last().id);
+                }
+                m_pathKeys.unite(batch);
+            }
+            endInsertRows();
+            return r;
+        },
+        Result{});
+    if (duplicates)
+        *duplicates = result.duplicates;
+    if (added)
+        *added = result.paths;
+    return result.ids;
+}
+
 int VideoList::appendVideo(const QString &path, const QString &duration) {
     const QList<quint64> ids = appendVideosTracked({path}, {duration});
     return ids.isEmpty() ? -1 : indexOfId(ids.first());
@@ -399,6 +479,8 @@ QList<quint64> VideoList::appendVideosTracked(const QStringList &paths, const QS
                 for (qsizetype i = 0; i < paths.size(); ++i) {
                     m_rows.append(makeRow(paths.at(i), durations.value(i)));
                     ids.append(m_rows.last().id);
+                    if (m_pathKeysValid)
+                        m_pathKeys.insert(pathKey(paths.at(i)));
                 }
             }
             endInsertRows();
@@ -434,6 +516,7 @@ int VideoList::removeItems(QList<int> rows) {
                 {
                     QMutexLocker locker(&m_dataMutex);
                     m_rows.remove(first, last - first + 1);
+                    m_pathKeysValid = false;
                 }
                 endRemoveRows();
             }
@@ -470,6 +553,7 @@ void VideoList::removeScattered(const QList<int> &sortedRows) {
     {
         QMutexLocker locker(&m_dataMutex);
         m_rows = std::move(remaining);
+        m_pathKeysValid = false;
     }
     endResetModel();
     QItemSelection selection;
@@ -537,6 +621,8 @@ bool VideoList::setItemTextById(quint64 id, int column, const QString &text) {
                 if (m_rows[row].texts[column] == text)
                     return true;
                 m_rows[row].texts[column] = text;
+                if (column == PathColumn)
+                    m_pathKeysValid = false;
             }
             const QModelIndex cell = index(row, column);
             Q_EMIT dataChanged(cell, cell);

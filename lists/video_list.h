@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QMutex>
+#include <QSet>
 #include <QStringList>
 #include <QThread>
 #include <QWaitCondition>
@@ -122,6 +123,15 @@ public:
     QList<quint64> appendVideosTracked(const QStringList &paths,
                                        const QStringList &durations = QStringList());
 
+    /// Like appendVideosTracked, leaving out every path the list holds already or that comes
+    /// twice among `paths` (paths compare as the file system does); *duplicates (when given)
+    /// receives how many were left out, *added the paths of the new rows in order.
+    QList<quint64> appendNewVideosTracked(const QStringList &paths, int *duplicates = nullptr,
+                                          QStringList *added = nullptr);
+    /// The key two paths of one file share: separators and ". / .." made alike, and on a
+    /// system whose names ignore case, lower case.
+    static QString pathKey(const QString &path);
+
     /// From now on, calls from other threads no longer wait for this list's thread and
     /// have no effect. Called when the window goes away while workers still run.
     void shutDown();
@@ -153,6 +163,8 @@ private:
     mutable QMutex m_dataMutex; // guards m_rows and m_nextId for readers on other threads
     QList<Row> m_rows;
     quint64 m_nextId = 1;
+    QSet<QString> m_pathKeys;     // pathKey() of every row's path, while m_pathKeysValid
+    bool m_pathKeysValid = false; // rows were only added since the keys were read
 
     QMutex m_callMutex; // guards m_closing and the completion of cross-thread calls
     QWaitCondition m_callDone;

@@ -2,6 +2,8 @@
 
 #include <QSocketNotifier>
 
+#include <utility>
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
@@ -41,6 +43,10 @@ Interrupts::~Interrupts() {
 
 void Interrupts::readPipe() {}
 
+void Interrupts::takeJobControl() {}
+
+void Interrupts::stopThisProgram() {}
+
 #else
 
 namespace {
@@ -53,7 +59,7 @@ void onSignal(int signo) {
     if (::getpid() != g_owner)
         return;
     const int saved = errno;
-    const char byte = signo == SIGINT ? 'i' : 't';
+    const char byte = signo == SIGINT ? 'i' : signo == SIGTSTP ? 'z' : signo == SIGCONT ? 'c' : 't';
     // The pipe never fills in practice; a lost byte when it does is harmless.
     [[maybe_unused]] const ssize_t n = ::write(g_pipe[1], &byte, 1);
     errno = saved;
@@ -67,6 +73,17 @@ void install(void (*handler)(int)) {
     for (const int signo : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
         sigaction(signo, &action, nullptr);
     ::signal(SIGPIPE, handler == SIG_DFL ? SIG_DFL : SIG_IGN);
+}
+
+bool g_jobControl = false;
+
+void installJobControl(void (*handler)(int)) {
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signo : {SIGTSTP, SIGCONT})
+        sigaction(signo, &action, nullptr);
 }
 } // namespace
 
@@ -87,18 +104,44 @@ Interrupts::~Interrupts() {
     if (g_pipe[0] < 0)
         return;
     install(SIG_DFL);
+    if (std::exchange(g_jobControl, false))
+        installJobControl(SIG_DFL);
     delete m_notifier;
     ::close(g_pipe[0]);
     ::close(g_pipe[1]);
     g_pipe[0] = g_pipe[1] = -1;
 }
 
+void Interrupts::takeJobControl() {
+    if (g_pipe[0] < 0 || g_jobControl)
+        return;
+    g_jobControl = true;
+    installJobControl(onSignal);
+}
+
+void Interrupts::stopThisProgram() {
+    // The stop itself is the system's: for a moment Ctrl+Z does what it does by default.
+    struct sigaction previous = {};
+    struct sigaction stop = {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    ::sigaction(SIGTSTP, &stop, &previous);
+    ::raise(SIGTSTP);
+    ::sigaction(SIGTSTP, &previous, nullptr);
+}
+
 void Interrupts::readPipe() {
     char bytes[16];
     ssize_t n;
     while ((n = ::read(g_pipe[0], bytes, sizeof bytes)) > 0) {
-        for (ssize_t i = 0; i < n; ++i)
-            Q_EMIT interrupted(bytes[i] == 't');
+        for (ssize_t i = 0; i < n; ++i) {
+            if (bytes[i] == 'z')
+                Q_EMIT suspendRequested();
+            else if (bytes[i] == 'c')
+                Q_EMIT continued();
+            else
+                Q_EMIT interrupted(bytes[i] == 't');
+        }
     }
 }
 

@@ -20,10 +20,23 @@ public:
     explicit Interrupts(QObject *parent = nullptr);
     ~Interrupts() override;
 
+    /// Takes part in the terminal's job control (POSIX): a Ctrl+Z (SIGTSTP) becomes
+    /// suspendRequested() instead of stopping the program at once, so that it can suspend its
+    /// tools first (they run in process groups of their own, out of the terminal's reach); a
+    /// SIGCONT (fg, bg) becomes continued(). No effect elsewhere.
+    void takeJobControl();
+    /// Stops this program as a Ctrl+Z would have, until a SIGCONT; returns once it goes on
+    /// (at once where there is no job control, or when the system ignores the stop).
+    static void stopThisProgram();
+
 Q_SIGNALS:
     /// A Ctrl+C (`terminate` false) or a request to end at once (`terminate` true: SIGTERM,
     /// SIGHUP, SIGQUIT) arrived.
     void interrupted(bool terminate);
+    /// A Ctrl+Z arrived (after takeJobControl()).
+    void suspendRequested();
+    /// The program goes on after a stop (after takeJobControl()).
+    void continued();
 
 private:
     void readPipe();

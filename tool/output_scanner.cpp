@@ -107,6 +107,14 @@ bool OutputScanner::feed(const QByteArray &raw, QString *text, ToolReport *repor
         }
     }
 
+    // The speed of the last progress line of the chunk ("speed=1.5x", "speed= 102x").
+    static const QRegularExpression speedPattern(QStringLiteral("speed=\\s*([0-9]+(?:\\.[0-9]+)?)x"));
+    for (QRegularExpressionMatchIterator it = speedPattern.globalMatch(chunk); it.hasNext();) {
+        const double speed = it.next().captured(1).toDouble();
+        if (speed > 0)
+            m_speed = speed;
+    }
+
     const QString statusText = statusOf(timeWindow, carried);
 
     // What the next chunk needs of this one: enough to complete any marker, and a
@@ -120,7 +128,7 @@ bool OutputScanner::feed(const QByteArray &raw, QString *text, ToolReport *repor
     if (text)
         *text = chunk;
     if (report)
-        *report = {statusText, m_time};
+        *report = {statusText, m_time, m_speed};
     return true;
 }
 
@@ -134,7 +142,7 @@ bool OutputScanner::finish(QString *text, ToolReport *report) {
     if (text)
         *text = chunk;
     if (report)
-        *report = {statusOf(m_tail + chunk, m_tail.size()), m_time};
+        *report = {statusOf(m_tail + chunk, m_tail.size()), m_time, m_speed};
     m_tail = QString(m_tail + chunk).right(kLongestMarker - 1);
     m_timeCut = false;
     return true;

@@ -15,10 +15,12 @@ inline const QString Running = QStringLiteral("正常运行");
 QString missingTool(const QString &programPath);
 } // namespace status
 
-/// What one chunk of tool output said: a status text and the last elapsed time (hh:mm:ss).
+/// What one chunk of tool output said: a status text, the last elapsed time (hh:mm:ss) and the
+/// last speed the tool gave (seconds of media per second; 0 until it gave one).
 struct ToolReport {
     QString status;
     QString time;
+    double speed = 0;
 };
 
 /// Splits tool output into chunks and derives a report from each, carrying what a read
@@ -38,6 +40,7 @@ private:
     QString m_tail;         // end of the previous chunk, for markers cut by a read boundary
     bool m_timeCut = false; // m_tail starts with a "time=" whose value was cut off
     QString m_time;
+    double m_speed = 0;
     QByteArray m_pending; // bytes of a character cut by a read boundary
 };
 

@@ -42,6 +42,10 @@ SettingKey settingKeys::sideBySide() {
     return {settingSections::Program, QStringLiteral("同时处理"), QStringLiteral("1")};
 }
 
+SettingKey settingKeys::convertDeleteUnasked() {
+    return {settingSections::Convert, QStringLiteral("删除原视频不再提示"), QStringLiteral("0")};
+}
+
 int sideBySideSetting() {
     bool ok = false;
     const int value = readSetting(settingKeys::sideBySide()).trimmed().toInt(&ok);

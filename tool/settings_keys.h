@@ -38,6 +38,9 @@ SettingKey homepage();
 SettingKey language();
 /// How many items the window's jobs make at once, "同时处理" of the program's section: "1".
 SettingKey sideBySide();
+/// Whether a conversion that deletes its sources starts without asking first, "删除原视频不再提示"
+/// of the conversion section: "1" once the user said so, else "0".
+SettingKey convertDeleteUnasked();
 } // namespace settingKeys
 
 /// The number the window's jobs make at once, as the settings file holds it, kept to 1 ..

@@ -41,13 +41,23 @@ public:
     /// Asks every running tool of the group to finish now (on POSIX a SIGTERM, on which
     /// ffmpeg stops reading and closes its output file properly), and kills those still
     /// running after `graceMs`. From now on no run of the group starts (runTool returns
-    /// Killed at once) until reopen().
+    /// Killed at once) until reopen(). Ends a pause.
     void endRuns(int graceMs = 3000);
-    /// Lets runs start again (a new run of the job).
+    /// Lets runs start again (a new run of the job), not paused.
     void reopen();
     bool ending() const;
     /// Number of the group's tools still running.
     int runningCount() const;
+
+    /// Whether the system lets a running tool be suspended (POSIX job control).
+    static bool canPause();
+    /// Suspends every running tool of the group (each with the processes it started) and
+    /// holds back the group's next runs until resume(). The silence watchdog does not count
+    /// the time a run spends paused. No effect where canPause() is false.
+    void pause();
+    /// Lets the group's tools go on where they were suspended.
+    void resume();
+    bool paused() const;
 
 private:
     friend struct ToolRunGroupAccess;
@@ -75,7 +85,12 @@ ToolResult runTool(const QString &program, const QString &argumentLine, const Ou
                    QString *output = nullptr);
 
 /// Every tool process the program starts is tracked here, so that the program can end
-/// exactly those and no process of another program.
+/// exactly those and no process of another program. A tool runs as the leader of a process
+/// group of its own; every signal the program sends it (a stop, a pause, the watchdog, the
+/// program's exit) goes to that whole group, so a tool that is a wrapper script starting
+/// ffmpeg as its child ends, pauses and goes on with its child. On POSIX systems a small
+/// guardian process also follows the groups, and kills those still running when the program
+/// itself ends in any way, a SIGKILL included.
 namespace toolProcesses {
 /// Ends every tracked process now, without waiting.
 void endAll();

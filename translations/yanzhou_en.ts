@@ -636,6 +636,20 @@
         <source>视频转换</source>
         <translation>Convert videos</translation>
     </message>
+    <message>
+        <source>友情提示：</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>转换成功后将删除原视频文件，删除后的文件不能恢复。
+是否开始转换？</source>
+        <translation>Each source video will be deleted once its conversion has succeeded; deleted files cannot be recovered.
+Start the conversion?</translation>
+    </message>
+    <message>
+        <source>不再提示</source>
+        <translation>Do not ask again</translation>
+    </message>
 </context>
 <context>
     <name>yz::ConvertPage</name>
@@ -723,6 +737,37 @@
     </message>
 </context>
 <context>
+    <name>yz::JobButton</name>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>暂停正在处理的视频，腾出处理器；“继续”从暂停处接着做</source>
+        <translation>Suspend the videos being processed to free the processors; “Resume” goes on where they stopped</translation>
+    </message>
+    <message>
+        <source>处理完正在处理的视频后停止</source>
+        <translation>Stop once the videos being processed are done</translation>
+    </message>
+    <message>
+        <source>正在停止</source>
+        <translation>Stopping</translation>
+    </message>
+    <message>
+        <source>立即停止</source>
+        <translation>Stop now</translation>
+    </message>
+    <message>
+        <source>立即结束正在处理的视频，删除未完成的输出</source>
+        <translation>End the videos being processed at once and remove their unfinished outputs</translation>
+    </message>
+    <message>
+        <source>继续</source>
+        <translation>Resume</translation>
+    </message>
+</context>
+<context>
     <name>yz::ListCommands</name>
     <message>
         <source>视频文件 (*.mp4 *.wmv *.flv *.ts *.mov *.mkv *.avi);;所有格式 (*)</source>
@@ -762,6 +807,13 @@
     <message>
         <source>清空表格</source>
         <translation>Clear list</translation>
+    </message>
+</context>
+<context>
+    <name>yz::ListFiller</name>
+    <message>
+        <source>已跳过 %1 个重复的视频</source>
+        <translation>%1 already listed, not added again</translation>
     </message>
 </context>
 <context>
@@ -995,14 +1047,49 @@ Quit the program?</translation>
     </message>
 </context>
 <context>
-    <name>yz::ProgressArea</name>
+    <name>yz::ProgressMonitor</name>
+    <message>
+        <source>剩余约 %1 秒</source>
+        <translation>about %1 s left</translation>
+    </message>
+    <message>
+        <source>剩余约 %1 分</source>
+        <translation>about %1 min left</translation>
+    </message>
+    <message>
+        <source>剩余约 %1 分 %2 秒</source>
+        <translation>about %1 min %2 s left</translation>
+    </message>
+    <message>
+        <source>剩余约 %1 小时</source>
+        <translation>about %1 h left</translation>
+    </message>
+    <message>
+        <source>剩余约 %1 小时 %2 分</source>
+        <translation>about %1 h %2 min left</translation>
+    </message>
+</context>
+<context>
+    <name>yz::RunLine</name>
     <message>
         <source>打开输出文件夹</source>
         <translation>Open the output folder</translation>
     </message>
     <message>
-        <source>：</source>
-        <translation>: </translation>
+        <source>重试失败项</source>
+        <translation>Retry failed</translation>
+    </message>
+    <message>
+        <source>只重新处理失败和未开始的视频，已完成的保持不变</source>
+        <translation>Process again only the videos that failed or were not started; finished ones stay as they are</translation>
+    </message>
+    <message>
+        <source>正在估算剩余时间</source>
+        <translation>Estimating the time left</translation>
+    </message>
+    <message>
+        <source>重试失败项（%1 个）</source>
+        <translation>Retry failed (%1)</translation>
     </message>
 </context>
 <context>

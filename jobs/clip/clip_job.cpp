@@ -48,9 +48,29 @@ bool encodesPicture(const ClipOptions &options) {
     return false;
 }
 
+// How much of a row's work each kind of step is: a stream copy reads the file once, an
+// encode costs several times that.
+constexpr double kCopyWeight = 1;
+constexpr double kEncodeWeight = 4;
+
+double editWeight(ClipEdit edit) {
+    switch (edit) {
+    case ClipEdit::RemoveSound:
+        return kCopyWeight;
+    case ClipEdit::MergeAudio:
+        return 2 * kCopyWeight;
+    default:
+        return kEncodeWeight;
+    }
+}
+
 } // namespace
 
-ClipJob::ClipJob(VideoList *list, QObject *parent) : BatchJob(parent), m_list(list) {}
+ClipJob::ClipJob(VideoList *list, QObject *parent) : BatchJob(parent), m_list(list) {
+    if (m_list)
+        connect(m_list, &QAbstractItemModel::rowsInserted, this,
+                [this](const QModelIndex &, int first, int last) { onRowsAdded(first, last); });
+}
 
 ClipJob::~ClipJob() {
     finishWorker();
@@ -64,12 +84,85 @@ QString ClipJob::failedStatus(const QString &step) {
     return QStringLiteral("失败：") + step;
 }
 
-bool ClipJob::start(const ClipOptions &options) {
+bool ClipJob::start(const ClipOptions &options, const QList<quint64> &only) {
     if (state() != State::Idle || !m_list || m_list->itemCount() == 0)
         return false;
+    QList<quint64> ids;
+    QList<int> rows;
+    for (const quint64 id : only) {
+        if (const int row = m_list->indexOfId(id); row >= 0) {
+            ids.append(id);
+            rows.append(row);
+        }
+    }
+    if (!only.isEmpty() && ids.isEmpty())
+        return false;
+    if (only.isEmpty()) {
+        for (int row = 0; row < m_list->itemCount(); ++row)
+            rows.append(row);
+    }
     m_options = options;
+    {
+        QMutexLocker locker(&m_idsMutex);
+        m_only = ids;
+        m_taking = false;
+    }
     // A dry run lists its lines in the rows' order.
-    return launch(m_list->itemCount(), options.dryRun ? 1 : options.workers);
+    return launch(static_cast<int>(rows.size()), options.dryRun ? 1 : options.workers, plannedSeconds(rows));
+}
+
+QList<double> ClipJob::plannedSeconds(const QList<int> &rows) const {
+    double head = 0;
+    double tail = 0;
+    if (m_options.trimHead)
+        readDecimal(m_options.headSeconds.trimmed(), &head);
+    if (m_options.trimTail)
+        readDecimal(m_options.tailSeconds.trimmed(), &tail);
+    QList<double> seconds;
+    seconds.reserve(rows.size());
+    for (const int row : rows) {
+        const int listed = secondsFromClock(m_list->itemText(row, m_list->durationColumn()));
+        seconds.append(listed > 0 ? std::max(1.0, listed - head - tail) : 0.0);
+    }
+    return seconds;
+}
+
+void ClipJob::onRowsAdded(int first, int last) {
+    if (state() != State::Running || m_options.dryRun)
+        return;
+    QList<int> rows;
+    QMutexLocker locker(&m_idsMutex);
+    // Before the run has taken its rows, the new ones are among them already.
+    if (!m_taking)
+        return;
+    const qsizetype before = m_ids.size();
+    for (int row = first; row <= last; ++row) {
+        m_ids.append(m_list->itemId(row));
+        rows.append(row);
+    }
+    {
+        // A target never replaces one of the list's videos, the new ones included.
+        QMutexLocker taken(&m_takenMutex);
+        for (const int row : std::as_const(rows))
+            m_taken.insert(m_list->itemText(row, VideoList::PathColumn));
+    }
+    if (!extendRun(last - first + 1, plannedSeconds(rows)))
+        m_ids.resize(before);
+}
+
+quint64 ClipJob::idAt(int index) const {
+    QMutexLocker locker(&m_idsMutex);
+    return m_ids.value(index);
+}
+
+void ClipJob::beginStep(Row &row, double weight) {
+    if (m_options.dryRun)
+        return;
+    const double share =
+        row.weightLeft > 0 ? row.shareLeft * std::min(1.0, weight / row.weightLeft) : row.shareLeft;
+    row.shareLeft -= share;
+    row.weightLeft -= weight;
+    monitor()->beginStep(share);
 }
 
 int ClipJob::beginRun() {
@@ -77,10 +170,23 @@ int ClipJob::beginRun() {
     // A dry run writes nothing and holds no folder; another run on the same run directory makes
     // this one work in a folder of its own.
     m_workFolder = m_options.dryRun ? workFolderPath() : m_workLease.acquire(QStringLiteral("v_tempx"));
-    m_ids = rowIds(m_list);
-    m_taken = PathSet();
-    for (int row = 0; row < m_list->itemCount(); ++row)
-        m_taken.insert(m_list->itemText(row, VideoList::PathColumn));
+    QList<quint64> ids;
+    {
+        // The rows the list holds at the start (or those a retry names), followed wherever they
+        // move; a new run clears the statuses of the rows it will make.
+        QMutexLocker locker(&m_idsMutex);
+        m_ids = m_only.isEmpty() ? rowIds(m_list) : m_only;
+        m_taking = true;
+        ids = m_ids;
+    }
+    for (const quint64 id : std::as_const(ids))
+        setStatus(id, QString());
+    {
+        QMutexLocker locker(&m_takenMutex);
+        m_taken = PathSet();
+        for (int row = 0; row < m_list->itemCount(); ++row)
+            m_taken.insert(m_list->itemText(row, VideoList::PathColumn));
+    }
     m_copiedFont.clear();
     if (m_options.folder.trimmed().isEmpty())
         m_options.folder = defaultOutputFolder();
@@ -90,7 +196,7 @@ int ClipJob::beginRun() {
         m_problem = clipFontProblem(m_options);
     m_fontName = fileTitle(m_options.fontFile, true);
     if (m_options.dryRun || !m_problem.isEmpty())
-        return static_cast<int>(m_ids.size());
+        return static_cast<int>(ids.size());
 
     if (!ensureFolder(m_options.folder))
         m_problem = QStringLiteral("无法创建保存位置“%1”。").arg(m_options.folder);
@@ -110,7 +216,7 @@ int ClipJob::beginRun() {
         }
         m_fontName = fileTitle(placed, true);
     }
-    return static_cast<int>(m_ids.size());
+    return static_cast<int>(ids.size());
 }
 
 void ClipJob::endRun() {
@@ -142,7 +248,7 @@ QString ClipJob::describe(const QString &path) {
 }
 
 bool ClipJob::step(Row &row, const ArgLine &line, const QString &output, bool videoExpected,
-                   QString *collected) {
+                   QString *collected, bool measured) {
     if (m_options.dryRun) {
         Q_EMIT commandPlanned(row.index, m_program, line.text());
         return true;
@@ -150,9 +256,22 @@ bool ClipJob::step(Row &row, const ArgLine &line, const QString &output, bool vi
     removeFile(output);
     QString text;
     row.lastLength.clear();
-    const OutputHandler lastTime = [&row](const ToolReport &report) {
+    // The step's progress counts in the row's: measured on the work file's length, or on the
+    // length the tool reads when it is not known yet (the remux of the source). A run on
+    // another file (the added audio) shows none.
+    monitor()->setTotalDuration(
+        measured && row.length > 0 ? clockFromSeconds(static_cast<int>(std::lround(row.length))) : QString());
+    const OutputHandler lastTime = [this, &row, &text, measured](const ToolReport &report) {
         if (!report.time.isEmpty())
             row.lastLength = report.time;
+        if (!measured)
+            return;
+        if (monitor()->totalDuration().isEmpty()) {
+            const QString length = durationFromOutput(text);
+            if (!length.isEmpty())
+                monitor()->setTotalDuration(length);
+        }
+        monitor()->reportProgress(report);
     };
     const ToolResult result = run(m_program, line, lastTime, &text);
     if (result.end == ToolResult::End::Missing)
@@ -174,10 +293,12 @@ bool ClipJob::step(Row &row, const ArgLine &line, const QString &output, bool vi
 }
 
 void ClipJob::runItem(int index, int /*count*/) {
-    const quint64 id = m_ids.at(index);
+    const quint64 id = idAt(index);
     const int listRow = m_list->indexOfId(id);
-    if (listRow < 0) // removed while the job ran
+    if (listRow < 0) { // removed while the job ran
+        dropItem();
         return;
+    }
 
     Row row;
     row.index = index;
@@ -232,6 +353,13 @@ void ClipJob::runItem(int index, int /*count*/) {
         return;
     }
 
+    // The row's work in weights: the remux, the edits, the save; an upright remake joins when
+    // the remux tells that one is needed.
+    row.weightLeft = 2 * kCopyWeight;
+    for (const ClipEdit edit : chosenEdits(m_options))
+        row.weightLeft += editWeight(edit);
+    row.length = row.listedSeconds;
+    beginStep(row, kCopyWeight);
     setStatus(id, kRemuxing);
     QString remuxOutput;
     if (!step(row, remuxLine(shortForm(row.source), shortForm(row.current)), row.current, true,
@@ -268,6 +396,8 @@ void ClipJob::runItem(int index, int /*count*/) {
     const StreamFacts *video = facts.video();
     const bool remade = video && (video->rotation != 0 || oddSide);
     if (remade) {
+        row.weightLeft += kEncodeWeight;
+        beginStep(row, kEncodeWeight);
         if (!step(row, uprightRemuxLine(shortForm(row.source), shortForm(row.current)), row.current, true)) {
             fail(failure(row, kRemuxing));
             return;
@@ -291,14 +421,20 @@ void ClipJob::runItem(int index, int /*count*/) {
         fail(failedStatus(row.trim.problem));
         return;
     }
+    row.length = row.duration;
 
     for (const ClipEdit edit : chosenEdits(m_options)) {
-        if (edit == ClipEdit::Trim && !row.trim.runs)
+        if ((edit == ClipEdit::Trim && !row.trim.runs) ||
+            (edit == ClipEdit::BlurBorder && (row.frame.width() <= 0 || row.frame.height() <= 0))) {
+            row.weightLeft -= editWeight(edit);
             continue;
-        if (edit == ClipEdit::BlurBorder && (row.frame.width() <= 0 || row.frame.height() <= 0))
-            continue;
+        }
         const ClipEditTexts texts = clipEditTexts(edit);
         setStatus(id, texts.before);
+        beginStep(row, editWeight(edit));
+        // The trim's progress counts the time it keeps.
+        if (edit == ClipEdit::Trim)
+            row.length = row.trim.length;
         if (!runEdit(row, static_cast<int>(edit))) {
             fail(failure(row, texts.before), row.stepReason);
             return;
@@ -320,6 +456,7 @@ void ClipJob::runItem(int index, int /*count*/) {
         return;
     }
     // The save copies the current work file, whose length the run that wrote it reported last.
+    beginStep(row, kCopyWeight);
     monitor()->setTotalDuration(row.lastLength.isEmpty() ? durationFromOutput(describe(row.current))
                                                          : row.lastLength);
     // The tool writes under a temporary name beside the target; only an output the tool can
@@ -345,7 +482,7 @@ void ClipJob::failRow(const Row &row, const QString &status, const QString &reas
 }
 
 void ClipJob::reportNotStarted(int index) {
-    const quint64 id = m_ids.at(index);
+    const quint64 id = idAt(index);
     const int listRow = m_list->indexOfId(id);
     if (listRow < 0 || m_options.dryRun) // removed while the job ran; a dry run lists commands only
         return;

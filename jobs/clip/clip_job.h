@@ -38,9 +38,10 @@ public:
 
     VideoList *list() const { return m_list; }
 
-    /// Starts a run over the rows the list holds now. Returns false (doing nothing) while a
-    /// run is under way or when the list is empty.
-    bool start(const ClipOptions &options);
+    /// Starts a run over the rows the list holds now, or over the rows with the identities
+    /// `only` (a retry of some rows). Returns false (doing nothing) while a run is under way or
+    /// when no row is to be made. Rows added to the list while the run goes on join its end.
+    bool start(const ClipOptions &options, const QList<quint64> &only = {});
 
     /// The work folder of the clip job (under the run directory).
     static QString workFolderPath();
@@ -54,6 +55,15 @@ public:
 private:
     struct Row;
 
+    /// Rows added to the list while a run goes on join it.
+    void onRowsAdded(int first, int last);
+    /// The identity of the run's item `index`.
+    quint64 idAt(int index) const;
+    /// The seconds of work of each row, as the list's probed durations and the trim tell.
+    QList<double> plannedSeconds(const QList<int> &rows) const;
+    /// The row goes on to its next step, of the weight given among the steps still to come.
+    void beginStep(Row &row, double weight);
+
     int beginRun() override;
     void runItem(int index, int count) override;
     void reportNotStarted(int index) override;
@@ -64,7 +74,7 @@ private:
     /// empty and, where a picture is expected, frames were written. In a dry run the line is
     /// reported instead.
     bool step(Row &row, const ArgLine &line, const QString &output, bool videoExpected,
-              QString *collected = nullptr);
+              QString *collected = nullptr, bool measured = true);
     bool runEdit(Row &row, int edit);
     /// The row's chosen edits in one run of the tool, straight into the target.
     void runOnePass(Row &row, const QString &target);
@@ -88,8 +98,11 @@ private:
     QString m_program;
     QString m_workFolder;
     WorkFolderLease m_workLease; // the run's hold on its work folder
+    mutable QMutex m_idsMutex;   // the rows of the run grow while it goes on
     QList<quint64> m_ids;
-    QMutex m_takenMutex; // rows side by side take their targets one at a time
+    QList<quint64> m_only; // the rows a retry makes; empty: all
+    bool m_taking = false; // rows added now join the run
+    QMutex m_takenMutex;   // rows side by side take their targets one at a time
     PathSet m_taken;
     QString m_problem;    // a reason no row can be made, shown as each row's status
     QString m_fontName;   // the font's name in the tool's folder

@@ -33,14 +33,16 @@ bool ClipJob::runEdit(Row &row, int editNumber) {
             // The video has no sound left: the audio, cut to the video's length, becomes its sound.
             const double length = row.trim.runs ? row.trim.length : row.duration;
             ok = step(row, audioCutLine(shortForm(o.audioPath), secondsText(length), shortForm(audio)), audio,
-                      false) &&
+                      false, nullptr, false) &&
                  step(row, audioReplaceLine(in, shortForm(audio), out), row.other, video);
         } else if (!row.hasAudio) {
             // Nothing to mix with: the lowered audio goes over silence.
-            ok = step(row, audioLowerLine(shortForm(o.audioPath), shortForm(audio)), audio, false) &&
+            ok = step(row, audioLowerLine(shortForm(o.audioPath), shortForm(audio)), audio, false, nullptr,
+                      false) &&
                  step(row, audioOverSilenceLine(in, shortForm(audio), out), row.other, video);
         } else {
-            ok = step(row, audioLowerLine(shortForm(o.audioPath), shortForm(audio)), audio, false) &&
+            ok = step(row, audioLowerLine(shortForm(o.audioPath), shortForm(audio)), audio, false, nullptr,
+                      false) &&
                  step(row, audioMixLine(in, shortForm(audio), out), row.other, video);
         }
         row.hasAudio = true;

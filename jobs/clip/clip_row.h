@@ -25,7 +25,10 @@ struct ClipJob::Row {
     bool hasAudio = false; // of the current work file: the remux tells, the sound edits change it
     bool h264 = false;     // the current work file's video is H.264 (every picture edit makes it so)
     TrimPlan trim;
-    QString lastLength; // the last elapsed time the latest step reported: its output's length
+    QString lastLength;    // the last elapsed time the latest step reported: its output's length
+    double length = 0;     // seconds of the current work file: the steps' progress is measured on it
+    double weightLeft = 0; // weight of the steps still to come
+    double shareLeft = 1;  // the share of the row's work they make
     bool toolMissing = false;
     QString stepReason; // why the last step failed, in the user's words; empty after a success
 

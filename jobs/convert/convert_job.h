@@ -30,14 +30,21 @@ public:
 
     VideoList *list() const { return m_list; }
 
-    /// Starts a run over the rows the list holds now. Returns false (and does nothing) when
-    /// a run is under way or the list is empty. Shows the monitor for the row count.
-    bool start(const ConvertOptions &options);
+    /// Starts a run over the rows the list holds now, or over the rows with the identities
+    /// `only` (a retry of some rows). Returns false (and does nothing) when a run is under way
+    /// or no row is to be made. Shows the monitor for the row count. Rows added to the list
+    /// while the run goes on join its end.
+    bool start(const ConvertOptions &options, const QList<quint64> &only = {});
 
 private:
     int beginRun() override;
     void runItem(int index, int count) override;
     void reportNotStarted(int index) override;
+
+    /// Rows added to the list while a run goes on join it.
+    void onRowsAdded(int first, int last);
+    /// The identity of the run's item `index`.
+    quint64 idAt(int index) const;
 
     /// Whether an MP4 or MOV edit list hides the first video frames of the file (ffprobe marks
     /// them to be discarded); false where no ffprobe stands with the tool.
@@ -51,7 +58,10 @@ private:
     VideoList *const m_list;
     // The run's state, owned by the worker while it runs.
     ConvertOptions m_options;
+    mutable QMutex m_idsMutex; // the rows of the run grow while it goes on
     QList<quint64> m_ids;
+    QList<quint64> m_only; // the rows a retry makes; empty: all
+    bool m_taking = false; // rows added now join the run
     /// The list's paths and the outputs this run has planned so far; a target is never one of
     /// them. Rows side by side take their targets one at a time.
     QMutex m_takenMutex;

@@ -45,7 +45,7 @@ int BatchJob::maxWorkers() {
     return usableProcessors();
 }
 
-bool BatchJob::launch(int items, int workers) {
+bool BatchJob::launch(int items, int workers, const QList<double> &seconds) {
     {
         QMutexLocker locker(&m_stateMutex);
         if (m_state != State::Idle)
@@ -61,10 +61,38 @@ bool BatchJob::launch(int items, int workers) {
     // The window and the command line offer up to one per processor; the frame takes what it is
     // given within reason.
     m_workers = std::clamp(workers, 1, 64);
-    m_monitor.showFor(items, m_workers);
+    {
+        std::lock_guard<std::mutex> lock(m_itemsMutex);
+        m_count = 0;
+        m_next = 0;
+        m_busy = 0;
+        m_open = true;
+        m_paused = false;
+    }
+    m_monitor.showFor(items, m_workers, seconds);
     Q_EMIT stateChanged(State::Running);
     m_worker = std::thread([this] { work(); });
     return true;
+}
+
+bool BatchJob::extendRun(int items, const QList<double> &seconds) {
+    if (items <= 0)
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(m_itemsMutex);
+        if (!m_open || m_stopRequested)
+            return false;
+        m_count += items;
+        // The monitor learns of them under the same lock, so that no item of them can start
+        // (or the run end) before it counts them.
+        m_monitor.addItems(items, seconds);
+    }
+    m_itemsChanged.notify_all();
+    return true;
+}
+
+void BatchJob::dropItem() {
+    m_monitor.dropItem();
 }
 
 int BatchJob::spread(int count, const std::function<void(int)> &work) {
@@ -93,19 +121,67 @@ int BatchJob::spread(int count, const std::function<void(int)> &work) {
     return next;
 }
 
+int BatchJob::runItems() {
+    // Each worker takes the next item. One that finds none waits while another is under way,
+    // since items may still come (extendRun); the last to find none closes the run. A pause
+    // holds every worker before its next item; a stop lets the items under way end.
+    const auto take = [this] {
+        std::unique_lock<std::mutex> lock(m_itemsMutex);
+        for (;;) {
+            m_itemsChanged.wait(lock, [this] { return !m_paused || m_stopRequested || !m_open; });
+            if (m_stopRequested || !m_open)
+                return;
+            if (m_next < m_count) {
+                const int item = m_next++;
+                const int count = m_count;
+                ++m_busy;
+                lock.unlock();
+                m_monitor.startItem(item + 1, count);
+                t_itemClock.start();
+                runItem(item, count);
+                t_itemClock.invalidate();
+                m_monitor.endItem();
+                lock.lock();
+                --m_busy;
+                m_itemsChanged.notify_all();
+                continue;
+            }
+            if (m_busy == 0) {
+                m_open = false;
+                m_itemsChanged.notify_all();
+                return;
+            }
+            m_itemsChanged.wait(lock);
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (int w = 1; w < m_workers; ++w)
+        helpers.emplace_back(take);
+    take();
+    for (std::thread &helper : helpers)
+        helper.join();
+    std::lock_guard<std::mutex> lock(m_itemsMutex);
+    m_open = false;
+    return m_next;
+}
+
 void BatchJob::work() {
-    const int count = beginRun();
-    int next = spread(count, [this, count](int item) {
-        m_monitor.startItem(item + 1, count);
-        t_itemClock.start();
-        runItem(item, count);
-        t_itemClock.invalidate();
-        m_monitor.endItem();
-    });
+    const int first = beginRun();
+    {
+        // Items added while the run was being prepared come after the run's own.
+        std::lock_guard<std::mutex> lock(m_itemsMutex);
+        m_count += first;
+    }
+    int next = runItems();
     // Every item gets an end, also those a stop left out.
+    const int count = [this] {
+        std::lock_guard<std::mutex> lock(m_itemsMutex);
+        return m_count;
+    }();
     for (; next < count; ++next)
         reportNotStarted(next);
     endRun();
+    setPaused(false);
     m_monitor.hide();
     setState(State::Idle);
     Q_EMIT finished();
@@ -119,6 +195,13 @@ void BatchJob::requestStop() {
         m_stopRequested = true;
         m_state = State::Stopping;
     }
+    {
+        std::lock_guard<std::mutex> lock(m_itemsMutex);
+        m_open = false;
+    }
+    m_itemsChanged.notify_all();
+    // The items under way are let finish: a paused run goes on to do so.
+    resume();
     Q_EMIT stateChanged(State::Stopping);
 }
 
@@ -128,6 +211,54 @@ void BatchJob::abortNow() {
         return;
     m_abortRequested = true;
     m_runs.endRuns();
+    setPaused(false);
+    // The button offers "stop now" no more.
+    Q_EMIT stateChanged(state());
+}
+
+bool BatchJob::canPause() {
+    return ToolRunGroup::canPause();
+}
+
+void BatchJob::pause() {
+    // A run winding down after a first stop may be paused too; one being ended may not.
+    if (!canPause() || state() == State::Idle || m_abortRequested)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_itemsMutex);
+        if (m_paused)
+            return;
+        m_paused = true;
+    }
+    m_runs.pause();
+    m_monitor.pause();
+    Q_EMIT pausedChanged(true);
+}
+
+void BatchJob::resume() {
+    setPaused(false);
+}
+
+void BatchJob::setPaused(bool paused) {
+    if (paused) {
+        pause();
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_itemsMutex);
+        if (!m_paused)
+            return;
+        m_paused = false;
+    }
+    m_runs.resume();
+    m_monitor.resume();
+    m_itemsChanged.notify_all();
+    Q_EMIT pausedChanged(false);
+}
+
+bool BatchJob::paused() const {
+    std::lock_guard<std::mutex> lock(m_itemsMutex);
+    return m_paused;
 }
 
 void BatchJob::wait() {

@@ -9,7 +9,9 @@
 #include <QObject>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace yz {
@@ -38,10 +40,13 @@ struct ItemDetail {
 
 /// What the three batch jobs share: a worker thread that walks a number of items, one after
 /// another or several side by side, the states Idle / Running / Stopping, a stop request read
-/// before each item starts, a "stop now" that ends only this job's tool runs, the job's own
-/// progress monitor and the signals the window and the command line follow. A job writes only
-/// its item work: it decides how many items a run has (beginRun), does one item (runItem) and
-/// tidies up (endRun); the frame does the rest.
+/// before each item starts, a "stop now" that ends only this job's tool runs, a pause that
+/// suspends them, the job's own progress monitor and the signals the window and the command
+/// line follow. A job writes only its item work: it decides how many items a run has
+/// (beginRun), does one item (runItem) and tidies up (endRun); the frame does the rest.
+///
+/// A run hands out its items as they come: a job may add items to the run under way
+/// (extendRun) until the run has handed out its last one and ended.
 ///
 /// With more than one worker, runItem is called on several threads at once: whatever a job
 /// keeps for the whole run must then be guarded, and what belongs to one item kept with it.
@@ -68,8 +73,19 @@ public:
     /// affected.
     void requestStop();
     /// Stops at once: asks this job's running tool to finish (it closes its file), kills it
-    /// after a short grace, and starts no further tool run. Other jobs' runs go on.
+    /// after a short grace, and starts no further tool run. Other jobs' runs go on. Ends a pause.
     void abortNow();
+
+    /// Suspends the run: the running tools stop where they are (with every process they
+    /// started), and no further item or tool run starts until resume(). Neither the silence
+    /// watchdog nor the time left counts paused time. A stop ends the pause: the first lets the
+    /// items under way finish, the second ends them. No effect where tools cannot be suspended
+    /// (see canPause) or when no run is under way.
+    void pause();
+    void resume();
+    bool paused() const;
+    /// Whether this system lets a run be paused.
+    static bool canPause();
     /// Blocks until the worker has ended (returns at once when none runs). Safe on the
     /// lists' thread: the worker never waits for that thread.
     void wait();
@@ -85,6 +101,8 @@ public:
 
 Q_SIGNALS:
     void stateChanged(yz::BatchJob::State state);
+    /// The run was paused (true) or goes on (false).
+    void pausedChanged(bool paused);
     /// Item `item` (0-based; a list row for conversion and clipping, a pair for merging) is
     /// being made from `source` into `target`.
     void itemStarted(int item, const QString &source, const QString &target);
@@ -100,8 +118,17 @@ protected:
     /// Starts a run on the worker: beginRun(), then runItem() for each item until the count
     /// is reached or a stop is asked, then endRun(). Returns false (doing nothing) while a
     /// run is under way. The monitor is shown for `items` (the count a run announces; the
-    /// run's real count is beginRun's). `workers` items run side by side (at least one).
-    bool launch(int items, int workers = 1);
+    /// run's real count is beginRun's), each of which lasts `seconds` as far as known.
+    /// `workers` items run side by side (at least one).
+    bool launch(int items, int workers = 1, const QList<double> &seconds = {});
+
+    /// Adds `items` items to the end of the run under way (any thread); they get the indices
+    /// after the run's last. Returns false when no run takes them: none is under way, it has
+    /// been asked to stop, or it has already handed out its last item.
+    bool extendRun(int items, const QList<double> &seconds = {});
+    /// On the worker, in runItem: the item needs no work after all (its row was removed before
+    /// it was reached); the run counts it no more.
+    void dropItem();
 
     /// Calls `work(k)` for k = 0..count-1 on up to workers() threads (the calling one among
     /// them), starting no further call once a stop was asked. Returns how many calls started;
@@ -158,7 +185,11 @@ protected:
 
 private:
     void work();
+    /// Hands out the run's items to the workers until none is left and none is under way, or a
+    /// stop was asked; returns the index of the first item not handed out.
+    int runItems();
     void setState(State state);
+    void setPaused(bool paused);
 
     ProgressMonitor m_monitor;
     ToolRunGroup m_runs;
@@ -168,6 +199,15 @@ private:
     int m_workers = 1;
     mutable QMutex m_stateMutex;
     State m_state = State::Idle;
+
+    // The items of the run under way; guarded by m_itemsMutex.
+    mutable std::mutex m_itemsMutex;
+    std::condition_variable m_itemsChanged;
+    int m_count = 0;     // items of the run so far
+    int m_next = 0;      // the next item to hand out
+    int m_busy = 0;      // items under way
+    bool m_open = false; // the run still takes items
+    bool m_paused = false;
 };
 
 } // namespace yz

@@ -55,4 +55,17 @@ inline int mergePairCount(const MergeOptions &options) {
            parts(options.secondSources.size(), options.joinSecond);
 }
 
+/// The sources of pair `pair` (numbered as in MergeOptions::pairs) as a run reports them:
+/// "<first part>+<second part>", a joined list standing as its sources joined by "+".
+inline QString mergePairSources(const MergeOptions &options, int pair) {
+    const int secondParts = options.joinSecond ? 1 : int(options.secondSources.size());
+    if (secondParts <= 0)
+        return {};
+    const QString first =
+        options.joinFirst ? options.firstSources.join(u'+') : options.firstSources.value(pair / secondParts);
+    const QString second = options.joinSecond ? options.secondSources.join(u'+')
+                                              : options.secondSources.value(pair % secondParts);
+    return first + u'+' + second;
+}
+
 } // namespace yz

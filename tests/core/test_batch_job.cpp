@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -22,7 +23,18 @@ public:
     explicit ScriptJob(QStringList scripts) : m_scripts(std::move(scripts)) {}
     ~ScriptJob() override { finishWorker(); }
 
-    bool start() { return launch(static_cast<int>(m_scripts.size())); }
+    bool start(int workers = 1) { return launch(static_cast<int>(m_scripts.size()), workers); }
+    /// Scripts added while the run goes on; false when the run took them no more.
+    bool add(const QStringList &scripts) {
+        QMutexLocker locker(&m_mutex);
+        const qsizetype before = m_scripts.size();
+        m_scripts += scripts;
+        if (extendRun(int(scripts.size())))
+            return true;
+        m_scripts.resize(before);
+        return false;
+    }
+    using BatchJob::monitor;
 
     QList<ToolResult> results;
     QStringList outputs;
@@ -35,13 +47,21 @@ private:
         return static_cast<int>(m_scripts.size());
     }
     void runItem(int index, int count) override {
-        counts.append(count);
+        QString script;
+        {
+            QMutexLocker locker(&m_mutex);
+            counts.append(count);
+            script = m_scripts.at(index);
+        }
         QString output;
-        results.append(run(QStringLiteral("/bin/sh"),
-                           ArgLine().arg(QStringLiteral("-c")).arg(m_scripts.at(index)), {}, &output));
+        const ToolResult result =
+            run(QStringLiteral("/bin/sh"), ArgLine().arg(QStringLiteral("-c")).arg(script), {}, &output);
+        QMutexLocker locker(&m_mutex);
+        results.append(result);
         outputs.append(output);
     }
 
+    QMutex m_mutex;
     QStringList m_scripts;
 };
 
@@ -73,6 +93,64 @@ private Q_SLOTS:
         QCOMPARE(job.results.size(), 1);
         QVERIFY(job.results.first().succeeded()); // the item was let finish
         QCOMPARE(job.counts, QList<int>{3});
+    }
+
+    // Items added while a run goes on join its end, also with two workers when one of them had
+    // found nothing more to do; once the run has ended it takes none.
+    void itemsAddedDuringARunAreMade_data() {
+        QTest::addColumn<int>("workers");
+        QTest::newRow("one worker") << 1;
+        QTest::newRow("two workers") << 2;
+    }
+    void itemsAddedDuringARunAreMade() {
+        QFETCH(int, workers);
+        QTemporaryDir dir;
+        const QString started = dir.filePath(QStringLiteral("started"));
+        const QString go = dir.filePath(QStringLiteral("go"));
+        ScriptJob job(
+            {QStringLiteral(": > '%1'; while [ ! -e '%2' ]; do sleep 0.05; done").arg(started, go)});
+        QSignalSpy finished(&job, &BatchJob::finished);
+        QSignalSpy items(job.monitor(), &ProgressMonitor::itemChanged);
+        QVERIFY(job.start(workers));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(started), 20000);
+        QVERIFY(job.add({QStringLiteral("echo second"), QStringLiteral("echo third")}));
+        QVERIFY(test::writeFile(go, "x"));
+        QVERIFY(waitFinished(job, finished));
+        QCOMPARE(job.results.size(), 3);
+        for (const ToolResult &result : std::as_const(job.results))
+            QVERIFY(result.succeeded());
+        QVERIFY(job.outputs.join(QString()).contains(QStringLiteral("third")));
+        QCOMPARE(items.last().at(1).toInt(), 3); // the counter counts them
+        QVERIFY(!job.add({QStringLiteral("echo late")}));
+        QCOMPARE(job.results.size(), 3);
+    }
+
+    // A pause suspends the running tool and starts no item; the run goes on when resumed. A stop
+    // while paused lets the item under way finish.
+    void pauseHoldsTheRun() {
+        if (!BatchJob::canPause())
+            QSKIP("no job control here");
+        QTemporaryDir dir;
+        const QString pidFile = dir.filePath(QStringLiteral("pid"));
+        const QString second = dir.filePath(QStringLiteral("second"));
+        ScriptJob job({QStringLiteral("echo $$ > '%1'; exec sleep 1").arg(pidFile),
+                       QStringLiteral(": > '%1'").arg(second), QStringLiteral("true")});
+        QSignalSpy finished(&job, &BatchJob::finished);
+        QSignalSpy paused(&job, &BatchJob::pausedChanged);
+        QVERIFY(job.start());
+        QTRY_VERIFY_WITH_TIMEOUT(test::readPidFile(pidFile) > 0, 20000);
+        job.pause();
+        QVERIFY(job.paused());
+        QCOMPARE(paused.size(), 1);
+        QTRY_COMPARE(test::processState(test::readPidFile(pidFile)), 'T');
+        QTest::qWait(1500); // longer than the item would take
+        QVERIFY(!QFile::exists(second));
+        job.requestStop(); // ends the pause: the item finishes, no other starts
+        QVERIFY(!job.paused());
+        QVERIFY(waitFinished(job, finished));
+        QCOMPARE(job.results.size(), 1);
+        QVERIFY(job.results.first().succeeded());
+        QVERIFY(!QFile::exists(second));
     }
 
     // A job reads its runs' output whole: a description cut by a read boundary is joined again.

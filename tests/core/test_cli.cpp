@@ -6,9 +6,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cmath>
+#include <csignal>
 
 using namespace yz::test;
 
@@ -27,6 +33,8 @@ private Q_SLOTS:
     void noFfmpeg();
     void ctrlCFinishesTheCurrentVideo();
     void secondCtrlCEndsTheToolAtOnce();
+    void ctrlZPausesTheRunWithItsTool();
+    void retryFailedMakesOnlyWhatWasNotMade();
 };
 
 void TestCli::usageErrors_data() {
@@ -257,6 +265,86 @@ void TestCli::secondCtrlCEndsTheToolAtOnce() {
     QVERIFY(earlier.open(QIODevice::ReadOnly));
     QCOMPARE(earlier.readAll(), QByteArray("earlier"));
     QVERIFY(QFile::exists(clip));
+}
+
+// Ctrl+Z stops the program and its ffmpeg (which runs in a process group of its own, out of
+// the terminal's reach); fg lets both go on, and the video comes out whole.
+void TestCli::ctrlZPausesTheRunWithItsTool() {
+    RunDir run;
+    const QString pidFile = run.path() + "/tool.pid";
+    // ffmpeg reads the source at its own pace: the conversion takes the clip's 3 seconds.
+    QVERIFY(installScriptTool(QStringLiteral("echo $$ > '%1'; exec '%2' -re \"$@\"").arg(pidFile, ffmpegPath())));
+    const QString clip = run.path() + "/clip.mp4";
+    QVERIFY(makeClip(clip, 3.0));
+    const QString out = run.path() + "/out";
+    QProcess p;
+    startCliInOwnGroup(p, {"convert", "--format", "mkv", "--into", out, clip}, run);
+    QTRY_VERIFY_WITH_TIMEOUT(readPidFile(pidFile) > 0, 30000);
+    const qint64 tool = readPidFile(pidFile);
+    const pid_t group = static_cast<pid_t>(p.processId());
+
+    ::kill(-group, SIGTSTP); // as the terminal sends it to the foreground job
+    QTRY_COMPARE(processState(p.processId()), 'T');
+    QTRY_COMPARE(processState(tool), 'T');
+    QTest::qWait(3500); // longer than the whole conversion
+    QCOMPARE(processState(tool), 'T');
+    QCOMPARE(p.state(), QProcess::Running);
+
+    ::kill(-group, SIGCONT); // fg
+    QVERIFY(p.waitForFinished(60000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QCOMPARE(p.exitCode(), 0);
+    QVERIFY2(err.contains("paused") && err.contains("going on"), qPrintable(err));
+    QVERIFY(std::abs(mediaDuration(out + "/clip.mkv") - 3.0) < 0.2);
+}
+
+// --retry-failed reads an earlier run's --json: with no video given it makes what that run did
+// not; with videos given it leaves out those it made.
+void TestCli::retryFailedMakesOnlyWhatWasNotMade() {
+    RunDir run;
+    const QString good1 = run.path() + "/good1.mp4";
+    const QString good2 = run.path() + "/good2.mp4";
+    const QString bad = run.path() + "/bad.mp4";
+    QVERIFY(makeClip(good1));
+    QVERIFY(makeClip(good2));
+    QVERIFY(writeFile(bad, "no video"));
+    const QString out = run.path() + "/out";
+    const auto items = [](const CliRun &r) {
+        QStringList made;
+        for (const QString &line : r.lines()) {
+            const QJsonObject item = QJsonDocument::fromJson(line.toUtf8()).object();
+            if (item.contains(QStringLiteral("source")))
+                made << QFileInfo(item.value(QStringLiteral("source")).toString()).fileName() + u':' +
+                            (item.value(QStringLiteral("output")).isString() ? "made" : "not made");
+        }
+        return made;
+    };
+    const CliRun first = runCli({"convert", "--format", "mkv", "--json", "--into", out, good1, bad, good2}, run);
+    QCOMPARE(first.exitCode, 1);
+    QCOMPARE(items(first), (QStringList{"good1.mp4:made", "bad.mp4:not made", "good2.mp4:made"}));
+    const QString firstJson = run.path() + "/first.json";
+    QVERIFY(writeFile(firstJson, first.out.toUtf8()));
+    const QDateTime good1Made = QFileInfo(out + "/good1.mkv").lastModified();
+
+    QVERIFY(QFile::remove(bad));
+    QVERIFY(makeClip(bad));
+    const CliRun retry = runCli({"convert", "--format", "mkv", "--json", "--into", out, "--retry-failed", firstJson}, run);
+    QVERIFY2(retry.exitCode == 0, qPrintable(retry.out + retry.err));
+    QCOMPARE(items(retry), QStringList{"bad.mp4:made"});
+    QCOMPARE(QFileInfo(out + "/good1.mkv").lastModified(), good1Made);
+
+    // Given videos: those the earlier run made are left out, one it never reached is made.
+    const QString retryJson = run.path() + "/retry.json";
+    QVERIFY(writeFile(retryJson, retry.out.toUtf8()));
+    const CliRun given =
+        runCli({"convert", "--format", "mkv", "--json", "--into", out, "--retry-failed", retryJson, good1, bad}, run);
+    QCOMPARE(given.exitCode, 0);
+    QCOMPARE(items(given), QStringList{"good1.mp4:made"});
+
+    const CliRun unreadable =
+        runCli({"convert", "--retry-failed", run.path() + "/absent.json", good1}, run);
+    QCOMPARE(unreadable.exitCode, 2);
+    QVERIFY2(unreadable.err.contains("cannot read"), qPrintable(unreadable.err));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <csignal>
@@ -36,24 +37,27 @@ bool installSlowFinalTool(const QString &pidFile) {
            QFile::setPermissions(yz::toolPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+// The tool at bin/ffmpeg as a wrapper script that starts the program as its child instead of
+// replacing itself with it: the real ffmpeg, except for a final output, where the child writes
+// a little, ignores a request to finish and waits to be killed; its pid goes to `pidFile`.
+bool installWrapperTool(const QString &pidFile) {
+    const QString script = QStringLiteral("#!/bin/sh\n"
+                                          "for last; do :; done\n"
+                                          "case \"$last\" in */.*.part-*)\n"
+                                          "  printf partial > \"$last\"\n"
+                                          "  (trap '' TERM; exec sleep 600) &\n"
+                                          "  echo $! > '%1.tmp'; mv '%1.tmp' '%1'; wait $!; exit 1;;\n"
+                                          "esac\n"
+                                          "'%2' \"$@\"\n")
+                               .arg(pidFile, ffmpegPath());
+    QFile::remove(yz::toolPath());
+    return writeFile(yz::toolPath(), script.toUtf8()) &&
+           QFile::setPermissions(yz::toolPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 bool useRealTool() {
     QFile::remove(yz::toolPath());
     return QFile::link(ffmpegPath(), yz::toolPath());
-}
-
-// Gone, or a zombie no one has reaped yet: either way it runs no more.
-bool processGone(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray text = stat.readAll();
-    const qsizetype close = text.lastIndexOf(')');
-    return close >= 0 && text.mid(close + 2, 1) == "Z";
-}
-
-qint64 readPid(const QString &pidFile) {
-    QFile f(pidFile);
-    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLongLong() : 0;
 }
 
 // What a run may leave in the run directory and the output folder: work folders, their locks,
@@ -108,6 +112,8 @@ class TestCliLeftovers : public QObject {
 private Q_SLOTS:
     void signalDuringAJob_data();
     void signalDuringAJob();
+    void wrapperToolLeavesNoChild_data();
+    void wrapperToolLeavesNoChild();
     void sourcesThatAreNoFiles_data();
     void sourcesThatAreNoFiles();
     void oddNames_data();
@@ -146,7 +152,7 @@ void TestCliLeftovers::signalDuringAJob() {
     p.setStandardInputFile(QProcess::nullDevice());
     p.start(cliPath(), args);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pidFile), 60000);
-    const qint64 tool = readPid(pidFile);
+    const qint64 tool = readPidFile(pidFile);
     QVERIFY(tool > 0);
     ::kill(static_cast<pid_t>(p.processId()), signal);
     QVERIFY(p.waitForFinished(30000));
@@ -169,6 +175,53 @@ void TestCliLeftovers::signalDuringAJob() {
     QCOMPARE(leftovers(run.path(), out), QStringList());
     for (const QString &s : sources)
         QVERIFY(QFile::exists(s));
+}
+
+void TestCliLeftovers::wrapperToolLeavesNoChild_data() {
+    QTest::addColumn<QString>("how");
+    for (const char *how : {"ctrl+c twice", "terminate", "kill", "watchdog"})
+        QTest::newRow(how) << how;
+}
+
+// A bin/ffmpeg that is a wrapper starting ffmpeg as its child: whatever ends the run (a second
+// Ctrl+C, a request to end, a kill of the program, the silence watchdog), the child goes too.
+void TestCliLeftovers::wrapperToolLeavesNoChild() {
+    QFETCH(QString, how);
+    RunDir run;
+    const QString pidFile = run.path() + "/child.pid";
+    QVERIFY(installWrapperTool(pidFile));
+    const QString source = run.path() + "/a.mp4";
+    QVERIFY(makeClip(source));
+    const QString out = run.path() + "/out";
+
+    if (how == QLatin1String("watchdog"))
+        qputenv("YANZHOU_TOOL_SILENCE_SECONDS", "2");
+    QProcess p;
+    startCliInOwnGroup(p, {"convert", "--format", "mkv", "--into", out, source}, run);
+    qunsetenv("YANZHOU_TOOL_SILENCE_SECONDS");
+    const auto killed = qScopeGuard([&] {
+        if (const qint64 child = readPidFile(pidFile); child > 0 && !processGone(child))
+            ::kill(static_cast<pid_t>(child), SIGKILL);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(readPidFile(pidFile) > 0, 60000);
+    const qint64 child = readPidFile(pidFile);
+    QVERIFY(!processGone(child));
+    if (how == QLatin1String("ctrl+c twice")) {
+        QString err;
+        ctrlC(p);
+        QVERIFY(waitForError(p, err, "Ctrl+C again"));
+        ctrlC(p);
+    } else if (how == QLatin1String("terminate")) {
+        ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+    } else if (how == QLatin1String("kill")) {
+        ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
+    }
+    QVERIFY(p.waitForFinished(60000));
+    QTRY_VERIFY_WITH_TIMEOUT(processGone(child), 10000);
+    if (how != QLatin1String("kill")) {
+        QCOMPARE(p.exitCode(), 1);
+        QCOMPARE(leftovers(run.path(), out), QStringList());
+    }
 }
 
 void TestCliLeftovers::sourcesThatAreNoFiles_data() {
@@ -231,9 +284,9 @@ void TestCliLeftovers::oddNames() {
     const QString made = clips + "/made.mp4";
     QVERIFY(makeClip(made));
     const QByteArray rawName = longName ? QByteArray(251, 'a') + ".mp4" : QByteArray("\xff\xfe.mp4");
-    QCOMPARE(
-        ::rename(QFile::encodeName(made).constData(), QByteArray(QFile::encodeName(clips) + '/' + rawName).constData()),
-        0);
+    QCOMPARE(::rename(QFile::encodeName(made).constData(),
+                      QByteArray(QFile::encodeName(clips) + '/' + rawName).constData()),
+             0);
     const QString shown = clips + u'/' + QFile::decodeName(rawName);
     const QString out = run.path() + "/out";
     const QStringList linksBefore = privateLinkFolders();

@@ -7,9 +7,14 @@
 #include "tool/stream_probe.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 using namespace yz;
 
@@ -25,6 +30,14 @@ private Q_SLOTS:
     void reportProgress();
     void completionStaysUntilNextItem();
     void signalsOfTheProgressArea();
+    void stepsMakeUpTheItem();
+    void runProgressCountsNoUnendedItem();
+    void droppedItemIsNoLongerCounted();
+    void timeLeft_data();
+    void timeLeft();
+    void pausedTimeIsNoWork();
+    void timeLeftText_data();
+    void timeLeftText();
     void durationFromOutput_data();
     void durationFromOutput();
     void readFrameSize_data();
@@ -150,6 +163,177 @@ void TestProgressMonitor::signalsOfTheProgressArea() {
     QCOMPARE(item.takeFirst(), (QList<QVariant>{2, 3}));
     monitor.hide();
     QCOMPARE(hidden.size(), 1);
+}
+
+// An item made in three steps of 20, 60 and 20 % of its work: its percentage covers the whole
+// item, and a step's completion counts that step whole.
+void TestProgressMonitor::stepsMakeUpTheItem() {
+    ProgressMonitor monitor;
+    monitor.showFor(1);
+    monitor.startItem(1, 1);
+    monitor.beginStep(0.2);
+    monitor.setTotalDuration(QStringLiteral("00:00:10"));
+    monitor.reportProgress({status::Running, QStringLiteral("00:00:05")});
+    QCOMPARE(monitor.percent(), 10);
+    monitor.beginStep(0.6);
+    QCOMPARE(monitor.percent(), 20);
+    monitor.setTotalDuration(QStringLiteral("00:00:10"));
+    monitor.reportProgress({status::Running, QStringLiteral("00:00:05")});
+    QCOMPARE(monitor.percent(), 50);
+    // Beyond its length a step stays within its share.
+    monitor.reportProgress({status::Running, QStringLiteral("00:00:30")});
+    QCOMPARE(monitor.percent(), 80);
+    monitor.beginStep(0.2);
+    monitor.setTotalDuration(QString()); // a step whose length is not known moves at its end
+    monitor.reportProgress({status::Running, QStringLiteral("00:00:03")});
+    QCOMPARE(monitor.percent(), 80);
+    monitor.reportProgress({status::Done, QStringLiteral("00:00:10")});
+    QCOMPARE(monitor.percent(), 100);
+}
+
+// Two items at once: right after their start the run has made nothing, and an item counts whole
+// only once it has ended.
+void TestProgressMonitor::runProgressCountsNoUnendedItem() {
+    ProgressMonitor monitor;
+    QSignalSpy run(&monitor, &ProgressMonitor::runProgressChanged);
+    monitor.showFor(3, 2);
+    std::mutex step;
+    std::condition_variable turn;
+    int stage = 0;
+    const auto await = [&](int wanted) {
+        std::unique_lock lock(step);
+        turn.wait(lock, [&] { return stage >= wanted; });
+    };
+    const auto advance = [&] {
+        std::lock_guard lock(step);
+        ++stage;
+        turn.notify_all();
+    };
+    // The threads take turns, and the checks run while neither reports.
+    std::thread a([&] {
+        monitor.startItem(1, 3);
+        advance(); // 1
+        await(3);
+        monitor.setTotalDuration(QStringLiteral("00:00:10"));
+        monitor.reportProgress({status::Done, QStringLiteral("00:00:10")});
+        advance(); // 4
+        await(6);
+        monitor.endItem();
+        advance(); // 7
+    });
+    std::thread b([&] {
+        await(1);
+        monitor.startItem(2, 3);
+        advance(); // 2
+        await(4);
+        monitor.setTotalDuration(QStringLiteral("00:00:10"));
+        monitor.reportProgress({status::Running, QStringLiteral("00:00:04")});
+        advance(); // 5
+        await(8);
+        monitor.endItem();
+    });
+    // A failed check lets both threads run to their end before they are joined.
+    auto join = qScopeGuard([&] {
+        {
+            std::lock_guard lock(step);
+            stage = 100;
+            turn.notify_all();
+        }
+        a.join();
+        b.join();
+    });
+    await(2);
+    QCOMPARE(run.last().at(0).toInt(), 0); // both started, nothing made
+    advance();                             // 3
+    await(5);
+    QCOMPARE(run.last().at(0).toInt(), 140); // 100 % of a running item and 40 % of another
+    advance();                               // 6
+    await(7);
+    QCOMPARE(run.last().at(0).toInt(), 140); // the same once the first has ended
+    QCOMPARE(monitor.endedCount(), 1);
+    advance(); // 8
+    join.dismiss();
+    a.join();
+    b.join();
+    QCOMPARE(run.last().at(0).toInt(), 200);
+    QCOMPARE(run.last().at(1).toInt(), 3);
+}
+
+void TestProgressMonitor::droppedItemIsNoLongerCounted() {
+    ProgressMonitor monitor;
+    QSignalSpy item(&monitor, &ProgressMonitor::itemChanged);
+    QSignalSpy run(&monitor, &ProgressMonitor::runProgressChanged);
+    monitor.showFor(3);
+    monitor.startItem(1, 3);
+    monitor.endItem();
+    monitor.startItem(2, 3);
+    monitor.dropItem();
+    QCOMPARE(monitor.itemCount(), 2);
+    QCOMPARE(item.last(), (QList<QVariant>{2, 2}));
+    QCOMPARE(run.last(), (QList<QVariant>{100, 2}));
+    monitor.startItem(3, 3);
+    QCOMPARE(item.last(), (QList<QVariant>{2, 2})); // the third item is the second counted
+}
+
+void TestProgressMonitor::timeLeft_data() {
+    QTest::addColumn<QList<double>>("lengths");
+    QTest::addColumn<double>("speed");
+    QTest::addColumn<int>("left");
+    // 10 s of 30 done at twice real time: (8 + 20) / 2.
+    QTest::newRow("lengths known") << QList<double>{10, 20} << 2.0 << 14;
+    // The second item's length is taken as the known ones' mean: (8 + 10) / 2.
+    QTest::newRow("a length unknown") << QList<double>{10, 0} << 2.0 << 9;
+    QTest::newRow("no speed yet") << QList<double>{10, 20} << 0.0 << -1;
+    // Nothing known of any length: the running item's own tells.
+    QTest::newRow("no length listed") << QList<double>{0, 0} << 4.0 << 5;
+}
+
+// Before the run has measured its own pace, the tool's speed gives it.
+void TestProgressMonitor::timeLeft() {
+    QFETCH(QList<double>, lengths);
+    QFETCH(double, speed);
+    QFETCH(int, left);
+    ProgressMonitor monitor;
+    QSignalSpy changes(&monitor, &ProgressMonitor::timeLeftChanged);
+    monitor.showFor(int(lengths.size()), 1, lengths);
+    monitor.startItem(1, int(lengths.size()));
+    monitor.setTotalDuration(QStringLiteral("00:00:10"));
+    monitor.reportProgress({status::Running, QStringLiteral("00:00:02"), speed});
+    QCOMPARE(monitor.timeLeft(), left);
+    monitor.hide();
+    QCOMPARE(changes.last().first().toInt(), 0);
+}
+
+// The run's own pace counts only the time it worked: after a long pause it still has too little
+// to go by, and the tool's speed (none here) stands in.
+void TestProgressMonitor::pausedTimeIsNoWork() {
+    ProgressMonitor monitor;
+    monitor.showFor(1, 1, {100});
+    monitor.startItem(1, 1);
+    monitor.setTotalDuration(QStringLiteral("00:01:40"));
+    monitor.pause();
+    QTest::qWait(3500);
+    monitor.resume();
+    monitor.reportProgress({status::Running, QStringLiteral("00:00:10")});
+    QCOMPARE(monitor.timeLeft(), -1);
+}
+
+void TestProgressMonitor::timeLeftText_data() {
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("unknown") << -1 << QString();
+    QTest::newRow("none") << 0 << QStringLiteral("剩余约 0 秒");
+    QTest::newRow("seconds") << 42 << QStringLiteral("剩余约 45 秒");
+    QTest::newRow("a minute") << 58 << QStringLiteral("剩余约 1 分");
+    QTest::newRow("minutes and seconds") << 195 << QStringLiteral("剩余约 3 分 20 秒");
+    QTest::newRow("whole minutes") << 1230 << QStringLiteral("剩余约 21 分");
+    QTest::newRow("hours") << 3900 << QStringLiteral("剩余约 1 小时 5 分");
+}
+
+void TestProgressMonitor::timeLeftText() {
+    QFETCH(int, seconds);
+    QFETCH(QString, text);
+    QCOMPARE(yz::timeLeftText(seconds), text);
 }
 
 void TestProgressMonitor::durationFromOutput_data() {

@@ -55,6 +55,14 @@ QStringList echoed(const QString &output) {
     return args;
 }
 
+// A shell script standing for a bin/ffmpeg that starts the real program as its child (not with
+// exec): the child's pid goes to `pidFile`, and the script waits for it.
+ArgLine wrapperArgs(const QString &childCommand, const QString &pidFile) {
+    return ArgLine()
+        .arg(QStringLiteral("-c"))
+        .arg(QStringLiteral("%1 & echo $! > '%2.tmp'; mv '%2.tmp' '%2'; wait $!").arg(childCommand, pidFile));
+}
+
 QStringList statuses(const Run &r) {
     QStringList list;
     for (const ToolReport &rep : r.reports)
@@ -77,6 +85,8 @@ private Q_SLOTS:
     void scanner_data();
     void scanner();
     void completionMarkers();
+    void speedOfProgressLines_data();
+    void speedOfProgressLines();
 
     // Runs of the fake tool.
     void argumentsReachToolAsTokens_data();
@@ -93,6 +103,9 @@ private Q_SLOTS:
     void endAllEndsOnlyToolRuns();
     void shutDownRefusesNewRuns();
     void watchdogEndsASilentTool();
+    void pauseSuspendsTheWholeGroup();
+    void everyEndReachesAWrappersChild_data();
+    void everyEndReachesAWrappersChild();
 
     // Runs of the real ffmpeg.
     void realToolStatuses();
@@ -528,6 +541,118 @@ void TestToolRunner::watchdogEndsASilentTool() {
     const Run talking = run(test::fakeToolPath(), fakeArgs(QStringLiteral("progress:4")));
     qunsetenv("FAKE_TOOL_PAUSE_MS");
     QVERIFY(talking.result.succeeded());
+}
+
+void TestToolRunner::speedOfProgressLines_data() {
+    QTest::addColumn<QStringList>("chunks");
+    QTest::addColumn<double>("speed");
+    QTest::newRow("plain") << QStringList{"frame=  10 time=00:00:01.00 bitrate=1kbits/s speed=1.5x    \r"}
+                           << 1.5;
+    QTest::newRow("padded") << QStringList{"time=00:00:01.00 bitrate=N/A speed= 102x    \r"} << 102.0;
+    QTest::newRow("last of a chunk") << QStringList{"speed=2x \r time=00:00:02.00 speed=3.25x \r"} << 3.25;
+    // "N/A" says nothing new: the last speed given stands.
+    QTest::newRow("not known") << QStringList{"speed=0.8x \r", "time=00:00:01.00 speed=N/A \r"} << 0.8;
+    QTest::newRow("none yet") << QStringList{"Duration: 00:00:05.00, start: 0.000000\n"} << 0.0;
+}
+
+void TestToolRunner::speedOfProgressLines() {
+    QFETCH(QStringList, chunks);
+    QFETCH(double, speed);
+    OutputScanner scanner;
+    ToolReport report;
+    for (const QString &chunk : chunks)
+        QVERIFY(scanner.feed(chunk.toUtf8(), nullptr, &report));
+    QCOMPARE(report.speed, speed);
+}
+
+// A pause stops the tool and what it started (a wrapper's ffmpeg) where they are; the silence
+// of a paused run is no stall; after the resume the run ends as it would have.
+void TestToolRunner::pauseSuspendsTheWholeGroup() {
+    toolProcesses::setSilenceLimit(1000);
+    const auto restore = qScopeGuard([] { toolProcesses::setSilenceLimit(0); });
+    const QString pidFile = m_dir.filePath(QStringLiteral("paused.pid"));
+    qputenv("FAKE_TOOL_PAUSE_MS", "200");
+    const auto unset = qScopeGuard([] { qunsetenv("FAKE_TOOL_PAUSE_MS"); });
+    ToolRunGroup group;
+    ToolResult result;
+    QList<ToolReport> reports;
+    std::thread worker([&] {
+        result = runTool(
+            QStringLiteral("/bin/sh"),
+            wrapperArgs(QStringLiteral("'%1' --mode=progress:8").arg(test::fakeToolPath()), pidFile),
+            [&](const ToolReport &report) { reports.append(report); }, nullptr, &group);
+    });
+    // A failed check ends the run before it returns.
+    auto stop = qScopeGuard([&] {
+        group.endRuns(0);
+        worker.join();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(test::readPidFile(pidFile) > 0, 20000);
+    const qint64 child = test::readPidFile(pidFile);
+    group.pause();
+    QVERIFY(group.paused());
+    QTRY_COMPARE_WITH_TIMEOUT(test::processState(child), 'T', 5000);
+    // Twice the silence limit without a line: no stall while paused.
+    QTest::qWait(2000);
+    QCOMPARE(test::processState(child), 'T');
+    group.resume();
+    QVERIFY(test::processState(child) != 'T');
+    stop.dismiss();
+    worker.join();
+    QVERIFY2(result.succeeded(), qPrintable(QString::number(int(result.end))));
+    QCOMPARE(reports.last().time.left(8), QStringLiteral("00:00:08"));
+}
+
+void TestToolRunner::everyEndReachesAWrappersChild_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("stop now") << "stop now";
+    QTest::newRow("stop now while paused") << "paused";
+    QTest::newRow("program exit") << "exit";
+    QTest::newRow("watchdog") << "watchdog";
+}
+
+// A bin/ffmpeg that is a script starting ffmpeg as its child: every way the program ends a run
+// ends the child too, and the run returns.
+void TestToolRunner::everyEndReachesAWrappersChild() {
+    QFETCH(QString, how);
+    toolProcesses::setSilenceLimit(how == QLatin1String("watchdog") ? 1000 : 0);
+    const auto restore = qScopeGuard([] {
+        toolProcesses::setSilenceLimit(0);
+        toolProcesses::reset();
+    });
+    const QString pidFile = m_dir.filePath(QStringLiteral("wrapped-%1.pid").arg(QTest::currentDataTag()));
+    ToolRunGroup group;
+    ToolResult result;
+    // The child takes its time over a request to finish: it ignores SIGTERM.
+    std::thread worker([&] {
+        result = runTool(
+            QStringLiteral("/bin/sh"),
+            wrapperArgs(QStringLiteral("(trap '' TERM; exec '%1' --mode=hang)").arg(test::fakeToolPath()),
+                        pidFile),
+            {}, nullptr, &group);
+    });
+    // A failed check ends the run before it returns.
+    auto stop = qScopeGuard([&] {
+        toolProcesses::endAll();
+        worker.join();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(test::readPidFile(pidFile) > 0, 20000);
+    const qint64 child = test::readPidFile(pidFile);
+    QVERIFY(!test::processGone(child));
+    if (how == QLatin1String("stop now") || how == QLatin1String("paused")) {
+        if (how == QLatin1String("paused")) {
+            group.pause();
+            QTRY_COMPARE(test::processState(child), 'T');
+        }
+        group.endRuns(500);
+    } else if (how == QLatin1String("exit")) {
+        toolProcesses::shutDown();
+    }
+    stop.dismiss();
+    worker.join();
+    QCOMPARE(result.end,
+             how == QLatin1String("watchdog") ? ToolResult::End::Stalled : ToolResult::End::Killed);
+    QTRY_VERIFY_WITH_TIMEOUT(test::processGone(child), 5000);
 }
 
 void TestToolRunner::realToolStatuses() {

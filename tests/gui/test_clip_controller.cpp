@@ -5,6 +5,7 @@
 #include "app/clip_options_panel.h"
 #include "app/clip_page.h"
 #include "app/job_button.h"
+#include "app/run_summary.h"
 #include "jobs/clip/clip_job.h"
 #include "lists/video_list.h"
 #include "support/test_support.h"
@@ -16,12 +17,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace yz;
@@ -73,6 +76,7 @@ private Q_SLOTS:
     void missingWatermarkIsSaidAtTheStart();
     void runThroughThePage();
     void stopWhileRunning();
+    void rerunClearsItsRowsAndShowsTheWholeChain();
 
 private:
     QTemporaryDir m_media;
@@ -181,8 +185,8 @@ void TestClipController::runThroughThePage() {
     QVERIFY(mediaDuration(output) > 0.5);
 }
 
-// A stop while row 1 of 2 is made: the button reads "正在停止", disabled; row 1 finishes, row 2
-// does not start.
+// A stop while row 1 of 2 is made: the button offers "立即停止"; row 1 finishes, row 2 does not
+// start.
 void TestClipController::stopWhileRunning() {
     Page p;
     QVERIFY(installScriptTool(QStringLiteral("sleep 0.3; exec '%1' \"$@\"").arg(ffmpegPath())));
@@ -198,14 +202,66 @@ void TestClipController::stopWhileRunning() {
     QTRY_COMPARE(p.button()->text(), QStringLiteral("停止剪辑"));
     QTRY_VERIFY(!p.status(0).isEmpty()); // row 1 is under way
     QTest::mouseClick(p.button(), Qt::LeftButton);
-    QTRY_COMPARE(p.button()->text(), JobButton::stoppingCaption());
-    QVERIFY(!p.button()->isEnabled());
+    QTRY_COMPARE(p.button()->text(), JobButton::stopNowCaption());
+    QVERIFY(p.button()->isEnabled());
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
     QTRY_COMPARE(p.button()->text(), QStringLiteral("开始剪辑"));
     QTRY_COMPARE(p.status(0), QStringLiteral(">任务完成<"));
     QTRY_COMPARE(p.status(1), frameStatus::NotStarted);
     QVERIFY(p.button()->isEnabled());
     QVERIFY(!QFileInfo::exists(ClipJob::workFolderPath()));
+}
+
+// A second run clears the statuses of its rows before it makes them; a row's percentage moves
+// through every step of the chain, not only the final save; the page's line shows the time
+// left, which falls, and reads the summary at the end.
+void TestClipController::rerunClearsItsRowsAndShowsTheWholeChain() {
+    Page p;
+    const QString a = m_media.filePath(QStringLiteral("chain-a.mp4"));
+    const QString b = m_media.filePath(QStringLiteral("chain-b.mp4"));
+    QVERIFY(makeClip(a, 2.0));
+    QVERIFY(makeClip(b, 2.0));
+    p.list.appendVideos({a, b}, {QStringLiteral("00:00:02"), QStringLiteral("00:00:02")});
+    p.box(11)->setChecked(true); // flickering halo
+    p.panel->refreshClipOptions();
+    QSignalSpy finished(p.controller->job(), &BatchJob::finished);
+    QTest::mouseClick(p.button(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
+    QTRY_COMPARE(p.status(1), ClipJob::doneStatus());
+
+    // Every step reads its source at its own pace, so the run takes a few seconds.
+    QVERIFY(installScriptTool(QStringLiteral("exec '%1' -re \"$@\"").arg(ffmpegPath())));
+    QList<int> percents;
+    QList<int> left;
+    QObject::connect(p.controller->monitor(), &ProgressMonitor::percentChanged, &p.page,
+                     [&](int percent) { percents << percent; });
+    // The page's line is read at each change of the time left: on a busy machine a poll could
+    // miss a line that reads it for a moment only.
+    QStringList lines;
+    QObject::connect(p.controller->monitor(), &ProgressMonitor::timeLeftChanged, &p.page, [&](int seconds) {
+        left << seconds;
+        lines << p.controller->runLine()->label->text();
+    });
+    QTest::mouseClick(p.button(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.status(0).isEmpty() && p.status(0) != ClipJob::doneStatus(), 30000);
+    QCOMPARE(p.status(1), QString()); // not yet made, no longer "done"
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 120000);
+    QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
+                         [](const QString &line) { return line.startsWith(QStringLiteral("剩余约")); }),
+             qPrintable(lines.join(u'|')));
+    QTRY_COMPARE(p.status(1), ClipJob::doneStatus());
+
+    // Remux, edit and save weigh 1, 4 and 1: halfway through the edit the row is near 50 %.
+    QVERIFY2(std::any_of(percents.cbegin(), percents.cend(), [](int v) { return v > 25 && v < 75; }),
+             qPrintable(QDebug::toString(percents)));
+    QList<int> known;
+    for (const int seconds : std::as_const(left)) {
+        if (seconds > 0)
+            known << seconds;
+    }
+    QVERIFY2(known.size() >= 2 && known.last() < known.first(), qPrintable(QDebug::toString(left)));
+    QTRY_COMPARE(left.last(), 0);
+    QTRY_COMPARE(p.controller->runLine()->label->text(), QStringLiteral("完成 2 个，失败 0 个，已停止 0 个"));
 }
 
 QTEST_MAIN(TestClipController)

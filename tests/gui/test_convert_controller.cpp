@@ -2,12 +2,15 @@
 // and a stop, the settings written at start, the page's options, and the window's shut-down.
 
 #include "app/convert_controller.h"
+#include "app/job_button.h"
+#include "app/run_summary.h"
 #include "app/video_list_view.h"
 #include "jobs/convert/convert_job.h"
 #include "lists/video_list.h"
 #include "support/test_support.h"
 #include "tool/run_directory.h"
 #include "tool/settings_file.h"
+#include "tool/stream_probe.h"
 #include "tool/tool_runner.h"
 
 #include <QButtonGroup>
@@ -16,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
@@ -23,6 +27,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
 #include <memory>
 
 using namespace yz;
@@ -110,7 +115,13 @@ private Q_SLOTS:
     void captionsThroughAWholeRun();
     void stopCaptions();
     void besideWithNoFormatChecked();
+    void shutDownEndsTheRunningTool_data();
     void shutDownEndsTheRunningTool();
+    void stopNowEndsTheToolAtOnce();
+    void pauseSuspendsTheToolUntilResumed();
+    void rowsAddedDuringTheRunAreMade();
+    void retryMakesOnlyTheRowsNotMade();
+    void deletingSourcesAsksOnce();
 };
 
 void TestConvertController::emptyListClickDoesNothing() {
@@ -152,8 +163,8 @@ void TestConvertController::captionsThroughAWholeRun() {
     QVERIFY(mediaDuration(out + "/b.mkv") > 0.9);
 }
 
-// Stop while the first row converts: "正在停止", disabled; the row finishes, no other starts,
-// and the button is back to "开始转换".
+// Stop while the first row converts: the button offers "立即停止"; the row finishes, no other
+// starts, and the button is back to "开始转换".
 void TestConvertController::stopCaptions() {
     RunDir run;
     QVERIFY(installScriptTool(QStringLiteral("sleep 1; exec '%1' \"$@\"").arg(ffmpegPath())));
@@ -173,8 +184,7 @@ void TestConvertController::stopCaptions() {
     QTest::mouseClick(page.button, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(firstRowStarted, 30000);
     QTest::mouseClick(page.button, Qt::LeftButton);
-    QVERIFY(page.shows("正在停止", page.stopIcon, false));
-    QTest::mouseClick(page.button, Qt::LeftButton); // disabled: no effect
+    QVERIFY(page.shows("立即停止", page.stopIcon, true));
     QCOMPARE(page.job()->state(), ConvertJob::State::Stopping);
 
     QVERIFY(page.waitIdle());
@@ -207,11 +217,20 @@ void TestConvertController::besideWithNoFormatChecked() {
 
 // Closing the window mid-run: shutDown() returns at once, with no tool left running and no
 // unfinished output left behind.
+void TestConvertController::shutDownEndsTheRunningTool_data() {
+    QTest::addColumn<bool>("paused");
+    QTest::newRow("running") << false;
+    QTest::newRow("paused") << true;
+}
+
+// The window's end stops the job and ends its tool, also a suspended one, and removes the
+// unfinished output.
 void TestConvertController::shutDownEndsTheRunningTool() {
+    QFETCH(bool, paused);
     RunDir run;
     const QString started = run.path() + "/started";
     QVERIFY(installScriptTool(
-        QStringLiteral("printf partial > \"$last\"; : > '%1'; exec sleep 600").arg(started)));
+        QStringLiteral("printf partial > \"$last\"; echo $$ > '%1'; exec sleep 600").arg(started)));
     Page page;
     const QString clip = run.path() + "/clip.mp4";
     QVERIFY(makeClip(clip));
@@ -220,7 +239,11 @@ void TestConvertController::shutDownEndsTheRunningTool() {
     page.radio(9)->setChecked(true);
     page.folder->setText(run.path() + "/out");
     QTest::mouseClick(page.button, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(started), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(readPidFile(started) > 0, 30000);
+    if (paused) {
+        page.job()->pause();
+        QTRY_COMPARE(processState(readPidFile(started)), 'T');
+    }
 
     QElapsedTimer timer;
     timer.start();
@@ -229,6 +252,190 @@ void TestConvertController::shutDownEndsTheRunningTool() {
     QCOMPARE(toolProcesses::runningCount(), 0);
     QCOMPARE(QDir(run.path() + "/out").entryList(QDir::Files | QDir::Hidden), QStringList());
     QVERIFY(QFile::exists(clip));
+}
+
+// The second click ends the running tool within a second: its unfinished output goes, the row
+// reads "已停止", the rows after it "未开始".
+void TestConvertController::stopNowEndsTheToolAtOnce() {
+    RunDir run;
+    const QString pidFile = run.path() + "/tool.pid";
+    QVERIFY(installScriptTool(
+        QStringLiteral("printf partial > \"$last\"; echo $$ > '%1'; exec sleep 600").arg(pidFile)));
+    Page page;
+    const QString a = run.path() + "/a.mp4", b = run.path() + "/b.mp4";
+    QVERIFY(makeClip(a));
+    QVERIFY(makeClip(b));
+    page.list.appendVideos({a, b});
+    page.radio(4)->setChecked(true);
+    page.radio(9)->setChecked(true);
+    const QString out = run.path() + "/out";
+    page.folder->setText(out);
+
+    QTest::mouseClick(page.button, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(readPidFile(pidFile) > 0, 30000);
+    const qint64 tool = readPidFile(pidFile);
+    QTest::mouseClick(page.button, Qt::LeftButton);
+    QVERIFY(page.shows("立即停止", page.stopIcon, true));
+    QVERIFY(!processGone(tool)); // the first click lets it run
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(page.button, Qt::LeftButton);
+    QVERIFY(page.shows("正在停止", page.stopIcon, false));
+    QTRY_VERIFY_WITH_TIMEOUT(processGone(tool), 1000);
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(page.waitIdle());
+    QCOMPARE(page.status(0), frameStatus::Stopped);
+    QCOMPARE(page.status(1), frameStatus::NotStarted);
+    QCOMPARE(filesIn(out), QStringList());
+    QVERIFY(QFile::exists(a));
+}
+
+// "暂停" suspends the running ffmpeg ("T" in the process table) and starts nothing; "继续" lets
+// it go on, and the output comes out whole.
+void TestConvertController::pauseSuspendsTheToolUntilResumed() {
+    RunDir run;
+    const QString pidFile = run.path() + "/tool.pid";
+    QVERIFY(
+        installScriptTool(QStringLiteral("echo $$ > '%1'; exec '%2' -re \"$@\"").arg(pidFile, ffmpegPath())));
+    Page page;
+    const QString clip = run.path() + "/clip.mp4";
+    QVERIFY(makeClip(clip, 2.0));
+    page.list.appendVideo(clip);
+    page.radio(4)->setChecked(true);
+    page.radio(9)->setChecked(true);
+    const QString out = run.path() + "/out";
+    page.folder->setText(out);
+    QPushButton *pause = page.controller->button()->pauseButton();
+    QVERIFY(pause->isHidden());
+
+    QTest::mouseClick(page.button, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(readPidFile(pidFile) > 0, 30000);
+    const qint64 tool = readPidFile(pidFile);
+    QTRY_VERIFY(!pause->isHidden());
+    QCOMPARE(pause->text(), QStringLiteral("暂停"));
+    QTest::mouseClick(pause, Qt::LeftButton);
+    QTRY_COMPARE(pause->text(), QStringLiteral("继续"));
+    QTRY_COMPARE(processState(tool), 'T');
+    QTest::qWait(2500); // longer than the clip
+    QCOMPARE(processState(tool), 'T');
+    QCOMPARE(page.job()->state(), ConvertJob::State::Running);
+    QTest::mouseClick(pause, Qt::LeftButton);
+    QTRY_COMPARE(pause->text(), QStringLiteral("暂停"));
+    QVERIFY(page.waitIdle());
+    QCOMPARE(page.status(0), status::Done);
+    QVERIFY(std::abs(mediaDuration(out + "/clip.mkv") - 2.0) < 0.2);
+    QVERIFY(pause->isHidden());
+}
+
+// Rows added while the run goes on join it; a row removed before it is reached is not made; the
+// summary counts what was made.
+void TestConvertController::rowsAddedDuringTheRunAreMade() {
+    RunDir run;
+    QVERIFY(installScriptTool(QStringLiteral("sleep 0.5; exec '%1' \"$@\"").arg(ffmpegPath())));
+    Page page;
+    QStringList clips;
+    for (const char *name : {"a", "b", "c", "d"}) {
+        clips << run.path() + "/" + name + ".mp4";
+        QVERIFY(makeClip(clips.last(), 0.5));
+    }
+    page.list.appendVideos({clips[0], clips[1]});
+    page.radio(4)->setChecked(true);
+    page.radio(9)->setChecked(true);
+    const QString out = run.path() + "/out";
+    page.folder->setText(out);
+
+    QStringList started;
+    QObject::connect(page.job(), &ConvertJob::itemStarted, &page.widget,
+                     [&](int, const QString &source) { started << QFileInfo(source).baseName(); });
+    QTest::mouseClick(page.button, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(started, QStringList{"a"}, 30000);
+    page.list.removeItem(1); // b: not reached yet
+    page.list.appendVideos({clips[2], clips[3]});
+    QVERIFY(page.waitIdle());
+    QCOMPARE(started, (QStringList{"a", "c", "d"}));
+    QCOMPARE(filesIn(out), (QStringList{"a.mkv", "c.mkv", "d.mkv"}));
+    for (int row = 0; row < 3; ++row)
+        QCOMPARE(page.status(row), status::Done);
+    QCOMPARE(page.controller->summary()->counts(), (RunCounts{3, 0, 0, 0}));
+    QCOMPARE(page.job()->monitor()->itemCount(), 3);
+}
+
+// "重试失败项" makes again only the rows that were not made; the outputs made stay as they are.
+void TestConvertController::retryMakesOnlyTheRowsNotMade() {
+    RunDir run;
+    Page page;
+    const QString a = run.path() + "/a.mp4", bad = run.path() + "/bad.mp4", c = run.path() + "/c.mp4";
+    QVERIFY(makeClip(a));
+    QVERIFY(writeFile(bad, "no video"));
+    QVERIFY(makeClip(c));
+    page.list.appendVideos({a, bad, c});
+    page.radio(4)->setChecked(true);
+    page.radio(9)->setChecked(true);
+    const QString out = run.path() + "/out";
+    page.folder->setText(out);
+    RunLine *line = page.controller->runLine();
+
+    QTest::mouseClick(page.button, Qt::LeftButton);
+    QVERIFY(page.waitIdle());
+    QCOMPARE(page.status(1), mediaStatus::NotVideo);
+    QVERIFY(!line->retryButton->isHidden());
+    QCOMPARE(line->retryButton->text(), QStringLiteral("重试失败项（1 个）"));
+    QCOMPARE(line->label->text(), QStringLiteral("完成 2 个，失败 1 个，已停止 0 个"));
+    const QDateTime aMade = QFileInfo(out + "/a.mkv").lastModified();
+
+    QVERIFY(QFile::remove(bad));
+    QVERIFY(makeClip(bad));
+    QStringList started;
+    QObject::connect(page.job(), &ConvertJob::itemStarted, &page.widget,
+                     [&](int, const QString &source) { started << QFileInfo(source).fileName(); });
+    QTest::mouseClick(line->retryButton, Qt::LeftButton);
+    QVERIFY(page.waitIdle());
+    QCOMPARE(started, QStringList{"bad.mp4"});
+    QCOMPARE(page.status(0), status::Done); // kept from the first run
+    QCOMPARE(page.status(1), status::Done);
+    QCOMPARE(QFileInfo(out + "/a.mkv").lastModified(), aMade);
+    QVERIFY(line->retryButton->isHidden());
+    // Emptying the list takes the page's summary away.
+    page.list.clearAll();
+    QVERIFY(!line->isSummaryShown());
+    QVERIFY(line->isHidden());
+}
+
+// A run that deletes its sources asks first; "不再提示" is kept, and the next run asks no more.
+void TestConvertController::deletingSourcesAsksOnce() {
+    RunDir run;
+    Page page;
+    const QString clip = run.path() + "/clip.mp4";
+    QVERIFY(makeClip(clip));
+    page.list.appendVideo(clip);
+    page.radio(4)->setChecked(true);
+    page.radio(9)->setChecked(true);
+    page.folder->setText(run.path() + "/out");
+    page.deleteSources->setChecked(true);
+    QList<bool> answers{false, true};
+    int asked = 0;
+    page.controller->setDeleteQuestion([&](bool *dontAskAgain) {
+        ++asked;
+        *dontAskAgain = true;
+        return answers.takeFirst();
+    });
+
+    QTest::mouseClick(page.button, Qt::LeftButton); // "No": nothing starts, nothing is kept
+    QCOMPARE(asked, 1);
+    QCOMPARE(page.job()->state(), ConvertJob::State::Idle);
+    QVERIFY(QFile::exists(clip));
+    QCOMPARE(SettingsFile::standard().read(section(), "删除原视频不再提示"), QString());
+
+    QTest::mouseClick(page.button, Qt::LeftButton); // "Yes" and "不再提示"
+    QCOMPARE(asked, 2);
+    QVERIFY(page.waitIdle());
+    QVERIFY(!QFile::exists(clip));
+    QCOMPARE(SettingsFile::standard().read(section(), "删除原视频不再提示"), QStringLiteral("1"));
+
+    QVERIFY(makeClip(clip));
+    QTest::mouseClick(page.button, Qt::LeftButton);
+    QCOMPARE(asked, 2);
+    QVERIFY(page.waitIdle());
 }
 
 QTEST_MAIN(TestConvertController)

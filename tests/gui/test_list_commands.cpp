@@ -260,6 +260,44 @@ private Q_SLOTS:
         QVERIFY(page.button(QStringLiteral("超级按钮21"))->isEnabled());
     }
 
+    // A file the list holds already is not added again, whether chosen, named twice in one
+    // choice, written another way or found by a scan; the note beside the buttons says how many
+    // were left out, until the next command.
+    void filesAlreadyListedAreNotAddedAgain() {
+        test::RunDir run;
+        QTemporaryDir tmp;
+        const QString m = tmp.path();
+        for (const char *f : {"a.mp4", "b.mp4", "d.mp4"})
+            touch(m + u'/' + QLatin1String(f));
+        ListPage page(ListKind::Clip);
+        page.window.show();
+        page.chosen = QStringList{m + "/a.mp4"};
+        page.click(QStringLiteral("超级按钮29"));
+        QVERIFY(page.waitUntilAdded());
+        QVERIFY(!page.commands->readingNote()->isVisible());
+
+        page.chosen = QStringList{m + "/b.mp4", m + "/b.mp4", m + "/./a.mp4"};
+        page.click(QStringLiteral("超级按钮29"));
+        QVERIFY(page.waitUntilAdded());
+        QCOMPARE(column(page.list, 1), QStringList({m + "/a.mp4", m + "/b.mp4"}));
+        QTRY_COMPARE(page.commands->readingNote()->text(), QStringLiteral("已跳过 2 个重复的视频"));
+        QVERIFY(page.commands->readingNote()->isVisible());
+
+        page.chosenFolder = m;
+        page.click(QStringLiteral("超级按钮30"));
+        QVERIFY(page.waitUntilAdded());
+        QCOMPARE(column(page.list, 1), QStringList({m + "/a.mp4", m + "/b.mp4", m + "/d.mp4"}));
+        QTRY_COMPARE(page.commands->readingNote()->text(), QStringLiteral("已跳过 2 个重复的视频"));
+
+        // A removed file may come back.
+        page.list.removeItem(0);
+        page.chosen = QStringList{m + "/a.mp4"};
+        page.click(QStringLiteral("超级按钮29"));
+        QVERIFY(page.waitUntilAdded());
+        QCOMPARE(page.list.itemCount(), 3);
+        QVERIFY(!page.commands->readingNote()->isVisible());
+    }
+
     // "全选" and "反选" act on the selection and give the list the focus, also when empty;
     // removal keeps serial numbers and refreshes the counts, as clearing does.
     void selectionRemovalAndClearing() {

@@ -362,6 +362,10 @@ void MainWindowTest::progressAreaFollowsMonitors() {
     // Jobs signal from their worker threads.
     std::thread([&] {
         first.showFor(4);
+        for (int item = 1; item <= 2; ++item) {
+            first.startItem(item, 4);
+            first.endItem();
+        }
         first.startItem(3, 4);
         first.setTotalDuration(QStringLiteral("00:01:40"));
         first.reportProgress({QStringLiteral("文件不存在"), QStringLiteral("00:02:30")});
@@ -369,18 +373,19 @@ void MainWindowTest::progressAreaFollowsMonitors() {
     QTRY_COMPARE(percentLabel->text(), QStringLiteral("150 %"));
     QCOMPARE(percentBar->value(), 100);
     QCOMPARE(itemLabel->text(), QStringLiteral("3 / 4"));
-    // The item bar counts the finished items and the current one's fraction (at most whole).
+    // The item bar counts the ended items and the running one's fraction (at most whole).
     QCOMPARE(double(itemBar->value()) / itemBar->maximum(), 3.0 / 4);
     for (QWidget *w : std::initializer_list<QWidget *>{itemBar, itemLabel, percentBar, percentLabel})
         QVERIFY(w->isVisible());
     std::thread([&] {
-        first.startItem(2, 5);
+        first.endItem();
+        first.startItem(4, 4);
         first.setTotalDuration(QStringLiteral("00:01:40"));
         first.reportProgress({QStringLiteral("文件不存在"), QStringLiteral("00:00:07")});
     }).join();
     QTRY_COMPARE(percentLabel->text(), QStringLiteral("7 %"));
-    QCOMPARE(itemLabel->text(), QStringLiteral("2 / 5"));
-    QCOMPARE(double(itemBar->value()) / itemBar->maximum(), 1.07 / 5);
+    QCOMPARE(itemLabel->text(), QStringLiteral("4 / 4"));
+    QCOMPARE(double(itemBar->value()) / itemBar->maximum(), 3.07 / 4);
 
     // A second job's end leaves the bars to the job still running; the last end hides them.
     std::thread([&] { second.showFor(2); }).join();

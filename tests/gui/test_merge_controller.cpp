@@ -7,6 +7,7 @@
 #include "app/merge_page.h"
 #include "app/output_row.h"
 #include "app/progress_area.h"
+#include "app/run_summary.h"
 #include "jobs/merge/merge_job.h"
 #include "lists/video_list.h"
 #include "support/test_support.h"
@@ -129,8 +130,8 @@ void TestMergeController::runShowsItsStates() {
     QVERIFY(p.shows("开始合并", false));
 }
 
-// A click while running asks for a stop: "正在停止", disabled; the pair under way is finished
-// and no further one is made.
+// A click while running asks for a stop: the button offers "立即停止"; the pair under way is
+// finished and no further one is made.
 void TestMergeController::stopFinishesThePair() {
     RunDir run;
     QVERIFY(installScriptTool(QStringLiteral("sleep 0.3; exec '%1' \"$@\"").arg(ffmpegPath())));
@@ -149,7 +150,7 @@ void TestMergeController::stopFinishesThePair() {
     QTRY_VERIFY(p.shows("停止合并", true));
     QTRY_COMPARE(started.count(), 1);
     p.button()->click();
-    QVERIFY(p.shows("正在停止", false));
+    QVERIFY(p.shows("立即停止", true));
     QTRY_VERIFY_WITH_TIMEOUT(p.shows("开始合并", true), 60000);
     QCOMPARE(filesIn(run.path() + "/out"), QStringList{"1_1_b.mp4"});
     QVERIFY(p.reports.isEmpty());
@@ -177,22 +178,22 @@ void TestMergeController::failedPairsAreListed() {
     QVERIFY(p.controller->lastFailures().first().startsWith("1_2_bad.mp4："));
     QCOMPARE(filesIn(run.path() + "/out"), QStringList{"1_1_good.mp4"});
 
-    QTRY_VERIFY(p.progress.isSummaryShown());
+    // The page's own line says how the run went.
+    RunLine *line = p.controller->runLine();
+    QTRY_VERIFY(line->isSummaryShown());
     QVERIFY(!p.progress.isShown());
-    QCOMPARE(p.progress.findChild<QLabel *>("runSummary")->text(),
-             "合并视频：完成 1 个，失败 1 个，已停止 0 个");
+    QCOMPARE(p.page.findChild<QLabel *>("runSummary")->text(), "完成 1 个，失败 1 个，已停止 0 个");
     QString opened;
-    p.progress.setFolderOpener([&opened](const QString &folder) { opened = folder; });
-    p.progress.findChild<QPushButton *>("openOutputFolder")->click();
+    line->setFolderOpener([&opened](const QString &folder) { opened = folder; });
+    p.page.findChild<QPushButton *>("openOutputFolder")->click();
     QCOMPARE(QDir(opened), QDir(run.path() + "/out"));
     // The next start takes the summary away.
     p.second.removeItem(1);
     refreshMergeCounts(p.counts());
     p.button()->click();
-    QVERIFY(!p.progress.isSummaryShown());
+    QVERIFY(!line->isSummaryShown());
     QTRY_VERIFY_WITH_TIMEOUT(p.shows("开始合并", true), 60000);
-    QTRY_COMPARE(p.progress.findChild<QLabel *>("runSummary")->text(),
-                 "合并视频：完成 1 个，失败 0 个，已停止 0 个");
+    QTRY_COMPARE(p.page.findChild<QLabel *>("runSummary")->text(), "完成 1 个，失败 0 个，已停止 0 个");
 }
 
 QTEST_MAIN(TestMergeController)

@@ -99,6 +99,21 @@ private Q_SLOTS:
         QCOMPARE(second.exitCode(), 0);
     }
 
+    // An unknown option is a usage error, said also where there is no display at all.
+    void unknownOptionWithoutADisplay() {
+        QProcess start;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        start.setProcessEnvironment(env);
+        start.start(QStringLiteral(YANZHOU_PATH), {QStringLiteral("--bogus"), QStringLiteral("a.mp4")});
+        QVERIFY(start.waitForFinished(30000));
+        QCOMPARE(start.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(start.exitCode(), 2);
+        const QString err = QString::fromUtf8(start.readAllStandardError());
+        QVERIFY2(err.contains(QStringLiteral("unknown option \"--bogus\"")), qPrintable(err));
+    }
+
     void runningWindowComesForward() {
         test::RunDir run;
         const QString clip = run.path() + QStringLiteral("/a.mp4");

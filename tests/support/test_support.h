@@ -87,4 +87,15 @@ bool waitForError(QProcess &p, QString &err, const QString &text, int timeoutMs 
 /// A Ctrl+C to the process's group.
 void ctrlC(const QProcess &p);
 
+/// The state letter of a process as /proc shows it ('R', 'S', 'T' stopped, 'Z' zombie …), or 0
+/// once it is gone.
+char processState(qint64 pid);
+/// Gone, or a zombie no one has reaped yet: either way it runs no more.
+inline bool processGone(qint64 pid) {
+    const char state = processState(pid);
+    return state == 0 || state == 'Z';
+}
+/// The number in a file a script wrote (a pid), 0 while there is none.
+qint64 readPidFile(const QString &path);
+
 } // namespace yz::test
