@@ -9,8 +9,10 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMovie>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -46,7 +48,7 @@ int roundUp(int value, int step) {
 ClipPreviewArea::ClipPreviewArea(VideoList *clipList, ClipOptionsPanel *panel, QWidget *parent)
     : QWidget(parent), m_list(clipList), m_panel(panel), m_previewer(new ClipPreviewer(QString(), this)),
       m_trialMaker(new ClipPreviewer(QString(), this)), m_settle(new QTimer(this)),
-      m_open([](const QUrl &url) { QDesktopServices::openUrl(url); }) {
+      m_open([](const QUrl &url) { return QDesktopServices::openUrl(url); }) {
     setObjectName(QStringLiteral("clipPreviewArea"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -80,7 +82,8 @@ ClipPreviewArea::ClipPreviewArea(VideoList *clipList, ClipOptionsPanel *panel, Q
     m_trial = new QPushButton(tr("试看 5 秒"), this);
     m_trial->setObjectName(QStringLiteral("clipTrialButton"));
     m_trial->setAutoDefault(false);
-    m_trial->setToolTip(tr("生成从这一时刻起 5 秒的新视频，用播放器打开，可查看渐入、滚动字幕和帧速率"));
+    m_trial->setToolTip(
+        tr("生成从这一时刻起 5 秒的新视频，在预览区循环播放并用播放器打开，可查看渐入、滚动字幕和帧速率"));
     controls->addWidget(m_slider, 1);
     controls->addWidget(m_time);
     controls->addWidget(m_compare);
@@ -139,6 +142,7 @@ void ClipPreviewArea::followRow() {
     m_sourcePath = path;
     m_momentChosen = false;
     m_last = ClipPreview();
+    stopLoop();
     {
         const QSignalBlocker blocker(m_slider);
         m_slider->setRange(0, 0);
@@ -204,6 +208,7 @@ void ClipPreviewArea::onFinished(quint64 id, const ClipPreview &preview) {
             m_slider->setValue(static_cast<int>(std::lround(preview.at * 10)));
     }
     updateTimeLabel();
+    stopLoop();
     showPicture(m_edited, preview.edited, m_editedPixmap);
     if (preview.edited.isEmpty())
         m_edited->setText(preview.cutAway ? tr("剪去的部分") : tr("无法预览"));
@@ -223,9 +228,11 @@ void ClipPreviewArea::showPicture(QLabel *label, const QString &file, QPixmap &k
 
 void ClipPreviewArea::refitPictures() {
     const qreal ratio = devicePixelRatioF();
+    if (m_loop)
+        m_loop->setScaledSize(m_loopSize.scaled(m_edited->contentsRect().size(), Qt::KeepAspectRatio));
     for (const auto &[label, pixmap] :
          {std::pair{m_edited, &m_editedPixmap}, std::pair{m_source, &m_sourcePixmap}}) {
-        if (pixmap->isNull())
+        if (pixmap->isNull() || (label == m_edited && m_loop))
             continue;
         QPixmap fitted = pixmap->scaled(label->contentsRect().size() * ratio, Qt::KeepAspectRatio,
                                         Qt::SmoothTransformation);
@@ -260,7 +267,31 @@ void ClipPreviewArea::updateTimeLabel() {
     m_time->setText(at.left(at.size() - 1) + QStringLiteral(" / ") + length);
 }
 
+void ClipPreviewArea::playLoop(const QString &file) {
+    stopLoop();
+    m_loopSize = QImageReader(file).size();
+    if (m_loopSize.isEmpty())
+        return;
+    m_loop = new QMovie(file, QByteArray(), this);
+    m_loop->setCacheMode(QMovie::CacheAll);
+    m_edited->clear();
+    m_edited->setMovie(m_loop);
+    refitPictures();
+    m_loop->start();
+}
+
+void ClipPreviewArea::stopLoop() {
+    if (!m_loop)
+        return;
+    m_loop->stop();
+    m_edited->clear();
+    delete m_loop;
+    m_loop = nullptr;
+    refitPictures();
+}
+
 void ClipPreviewArea::makeTrial() {
+    stopLoop();
     if (m_trialPending != 0) {
         m_trialMaker->cancel();
         m_trialPending = 0;
@@ -274,6 +305,7 @@ void ClipPreviewArea::makeTrial() {
     request.at = m_momentChosen ? m_slider->value() / 10.0 : -1;
     request.trialSeconds = 5;
     request.bound = QSize(1280, 720);
+    request.loopBound = pictureBound();
     request.sourceFrame = false;
     m_trialPending = m_trialMaker->request(request);
     m_trial->setText(tr("取消试看"));
@@ -289,9 +321,16 @@ void ClipPreviewArea::onTrialFinished(quint64 id, const ClipPreview &preview) {
         setNote(preview.problem.isEmpty() ? tr("无法生成试看。") : displayReason(preview.problem), true);
         return;
     }
-    setNote(tr("试看已交给播放器打开。"), false);
-    if (m_open)
-        m_open(QUrl::fromLocalFile(preview.edited));
+    if (!preview.loop.isEmpty())
+        playLoop(preview.loop);
+    const bool opened = m_open && m_open(QUrl::fromLocalFile(preview.edited));
+    if (m_loop)
+        setNote(opened ? tr("试看在上方循环播放，也已交给播放器打开。")
+                       : tr("试看在上方循环播放（没有找到能播放视频的程序）。"),
+                false);
+    else
+        setNote(opened ? tr("试看已交给播放器打开。") : tr("没有找到能播放视频的程序，无法播放试看。"),
+                !opened);
 }
 
 } // namespace yz

@@ -12,6 +12,7 @@
 
 class QCheckBox;
 class QLabel;
+class QMovie;
 class QPushButton;
 class QSlider;
 class QTimer;
@@ -32,8 +33,8 @@ class ClipPreviewArea final : public QWidget {
     Q_DISABLE_COPY_MOVE(ClipPreviewArea)
 
 public:
-    /// Opens a file with the desktop's player.
-    using UrlOpener = std::function<void(const QUrl &)>;
+    /// Opens a file with the desktop's player; whether one took it.
+    using UrlOpener = std::function<bool(const QUrl &)>;
 
     /// How long the options must stand still before a picture is made (milliseconds).
     static constexpr int kSettleMs = 300;
@@ -54,6 +55,8 @@ public:
     /// The previewers (tests).
     ClipPreviewer *previewer() const { return m_previewer; }
     ClipPreviewer *trialMaker() const { return m_trialMaker; }
+    /// The trial looping in place of the edited picture; null when none plays.
+    QMovie *trialLoop() const { return m_loop; }
     /// The last preview shown, and how many have been shown.
     const ClipPreview &lastPreview() const { return m_last; }
     int shownCount() const { return m_shown; }
@@ -67,8 +70,8 @@ public:
     void schedule();
     /// Makes the picture now.
     void requestNow();
-    /// "试看 5 秒": makes the seconds from the moment and plays them; a second press while they
-    /// are made cancels.
+    /// "试看 5 秒": makes the seconds from the moment, loops them in place of the edited picture
+    /// and hands them to the player; a second press while they are made cancels.
     void makeTrial();
 
 Q_SIGNALS:
@@ -83,6 +86,8 @@ private:
     void onTrialFinished(quint64 id, const ClipPreview &preview);
     void followRow();
     void showPicture(QLabel *label, const QString &file, QPixmap &kept);
+    void playLoop(const QString &file);
+    void stopLoop();
     void refitPictures();
     void setNote(const QString &text, bool problem);
     void updateTimeLabel();
@@ -104,6 +109,8 @@ private:
     QPushButton *m_trial = nullptr;
     QCheckBox *m_compare = nullptr;
 
+    QMovie *m_loop = nullptr;
+    QSize m_loopSize;
     QPixmap m_editedPixmap;
     QPixmap m_sourcePixmap;
     QString m_sourcePath;

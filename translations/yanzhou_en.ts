@@ -468,10 +468,6 @@
         <translation>Try 5 s</translation>
     </message>
     <message>
-        <source>生成从这一时刻起 5 秒的新视频，用播放器打开，可查看渐入、滚动字幕和帧速率</source>
-        <translation>Makes 5 seconds of the new video from this moment and opens them in the player, to judge the fade, the scrolling subtitle and the frame rate</translation>
-    </message>
-    <message>
         <source>添加视频后，这里显示剪辑后的画面</source>
         <translation>Add videos to see the edited picture here</translation>
     </message>
@@ -502,6 +498,22 @@
     <message>
         <source>试看已交给播放器打开。</source>
         <translation>The trial was opened in the player.</translation>
+    </message>
+    <message>
+        <source>生成从这一时刻起 5 秒的新视频，在预览区循环播放并用播放器打开，可查看渐入、滚动字幕和帧速率</source>
+        <translation>Makes 5 seconds of the new video from this moment, loops them in the preview and opens them in the player, to judge the fade, the scrolling subtitle and the frame rate</translation>
+    </message>
+    <message>
+        <source>试看在上方循环播放，也已交给播放器打开。</source>
+        <translation>The trial loops above and was opened in the player.</translation>
+    </message>
+    <message>
+        <source>试看在上方循环播放（没有找到能播放视频的程序）。</source>
+        <translation>The trial loops above (no program to play videos was found).</translation>
+    </message>
+    <message>
+        <source>没有找到能播放视频的程序，无法播放试看。</source>
+        <translation>No program to play videos was found; the trial cannot be played.</translation>
     </message>
 </context>
 <context>

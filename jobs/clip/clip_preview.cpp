@@ -100,6 +100,19 @@ ArgLine sourceFrameLine(const QString &source, double at, QSize bound, const QSt
     return line.opts(QStringLiteral("-frames:v 1 -vcodec png -f image2 -update 1 -y")).path(shortForm(out));
 }
 
+// A trial as a looping animation fitted into `bound`: a few frames a second, with a palette
+// made from its own colours so that gradients and text stay clean.
+ArgLine loopLine(const QString &trial, QSize bound, const QString &out) {
+    ArgLine line;
+    line.opts(QStringLiteral("-i")).path(shortForm(trial)).opts(QStringLiteral("-an -vf"));
+    line.arg(QStringLiteral("fps=12,scale=w=trunc(iw*sar/2)*2:h=ih,setsar=1,scale=w=%1:h=%2:"
+                            "force_original_aspect_ratio=decrease:force_divisible_by=2,"
+                            "split[a][b];[a]palettegen=stats_mode=diff[p];[b][p]paletteuse")
+                 .arg(bound.width())
+                 .arg(bound.height()));
+    return line.opts(QStringLiteral("-loop 0 -f gif -y")).path(shortForm(out));
+}
+
 } // namespace
 
 double defaultPreviewMoment(double keptFrom, double keptTo) {
@@ -177,6 +190,12 @@ ClipPreview makeClipPreview(const ClipPreviewRequest &request, const QString &fo
         preview.line = line.text();
         if (problem.isEmpty())
             preview.edited = out;
+        if (problem.isEmpty() && excerpt.length > 0 && !request.loopBound.isEmpty() && !ending(group)) {
+            // The trial itself stands even when its animation cannot be made.
+            const QString loop = QDir(folder).filePath(stem + QStringLiteral("-trial.gif"));
+            if (runInto(program, loopLine(out, request.loopBound, loop), loop, group).isEmpty())
+                preview.loop = loop;
+        }
     }
     if (ending(group)) {
         preview.cancelled = true;

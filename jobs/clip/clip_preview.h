@@ -32,6 +32,9 @@ struct ClipPreviewRequest {
     QSize bound;
     /// More than 0: a video of that many seconds from the moment instead of a frame.
     double trialSeconds = 0;
+    /// With a trial: also the trial as a looping animation fitted into this size, to be played
+    /// in place where no video player can be started; empty: none.
+    QSize loopBound;
     /// Also the source's own frame at that moment.
     bool sourceFrame = true;
     /// Where the edited picture (or trial) goes; empty: into the folder, named after the stem.
@@ -50,6 +53,7 @@ struct ClipPreview {
     bool cancelled = false;
     QString edited;      ///< the edited frame (PNG) or the trial (MP4); empty when not made
     QString original;    ///< the source's frame at the same moment (PNG); empty when not made
+    QString loop;        ///< the trial as a looping animation (GIF); empty when not made
     double at = 0;       ///< the moment shown, in seconds of the source
     double duration = 0; ///< the source's length; 0 when unknown
     /// The part of the source the trim keeps, in seconds (the whole video without a trim).

@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMovie>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -160,11 +161,15 @@ private Q_SLOTS:
         QVERIFY(!shownImage(page.area.sourcePicture()).isNull());
     }
 
-    // "试看 5 秒" makes five seconds from the moment and hands them to the player.
+    // "试看 5 秒" makes five seconds from the moment, loops them in place of the picture and
+    // hands them to the player; a desktop without a player is told so, not that it played.
     void trialGoesToThePlayer() {
         Page page;
         QList<QUrl> played;
-        page.area.setUrlOpener([&](const QUrl &url) { played.append(url); });
+        page.area.setUrlOpener([&](const QUrl &url) {
+            played.append(url);
+            return false;
+        });
         QSignalSpy shown(&page.area, &ClipPreviewArea::previewShown);
         page.list.appendVideo(page.clip(QStringLiteral("clip.mp4"), 7.0, QSize(160, 120)));
         QVERIFY(shown.wait(30000));
@@ -175,6 +180,17 @@ private Q_SLOTS:
         QCOMPARE(page.area.trialButton()->text(), QStringLiteral("试看 5 秒"));
         const double seconds = mediaDuration(played.first().toLocalFile());
         QVERIFY2(qAbs(seconds - 5.0) < 0.15, qPrintable(QString::number(seconds)));
+        QMovie *loop = page.area.trialLoop();
+        QVERIFY(loop);
+        QCOMPARE(loop->state(), QMovie::Running);
+        QVERIFY2(loop->frameCount() >= 50, qPrintable(QString::number(loop->frameCount())));
+        QCOMPARE(page.area.editedPicture()->movie(), loop);
+        QVERIFY2(page.area.note()->text().contains(QStringLiteral("没有找到能播放视频的程序")),
+                 qPrintable(page.area.note()->text()));
+        // A changed option brings the still picture back.
+        page.box(6)->click(); // 视频画面水平翻转
+        QTRY_VERIFY_WITH_TIMEOUT(!page.area.trialLoop(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shownImage(page.area.editedPicture()).isNull(), 30000);
     }
 
     // The recipe bar: save the page's options, change them, choose the recipe back; rename,
