@@ -1,6 +1,7 @@
 #include "app/list_commands.h"
 
 #include "app/video_list_view.h"
+#include "lists/folder_scan.h"
 #include "lists/list_filler.h"
 #include "tool/path_helpers.h"
 #include "tool/run_directory.h"
@@ -13,6 +14,7 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QLabel>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -50,7 +52,9 @@ ListCommands::ListCommands(const ListCommandWidgets &widgets, std::function<void
       m_filler(new ListFiller(m_list, m_list->durationColumn() >= 0, this)),
       m_chooseFiles(
           [](QWidget *parentWidget, const QString &title, const QString &filter, const QString &folder) {
-              return QFileDialog::getOpenFileNames(parentWidget, title, folder, filter);
+              // The filter's name stands alone: its patterns make a very long line.
+              return QFileDialog::getOpenFileNames(parentWidget, title, folder, filter, nullptr,
+                                                   QFileDialog::HideNameFilterDetails);
           }),
       m_chooseFolder([](QWidget *parentWidget, const QString &title) {
           return QFileDialog::getExistingDirectory(parentWidget, title, QString(), QFileDialog::ShowDirsOnly);
@@ -71,6 +75,7 @@ ListCommands::ListCommands(const ListCommandWidgets &widgets, std::function<void
     connect(widgets.view, &VideoListView::filesDropped, this, &ListCommands::addDropped);
     connect(m_filler, &ListFiller::batchFinished, this, &ListCommands::onBatchFinished);
     connect(m_filler, &ListFiller::progressed, this, &ListCommands::onProgressed);
+    connect(m_filler, &ListFiller::scanSkipped, this, [this](quint64, int count) { m_skipped += count; });
 
     // The note sits in the list's lower right corner, over the rows, where it needs no room of
     // its own in the page's layout.
@@ -80,6 +85,11 @@ ListCommands::ListCommands(const ListCommandWidgets &widgets, std::function<void
                                                 "border: 1px solid #b8b8a0; padding: 2px 6px; }"));
     m_readingNote->hide();
     widgets.view->viewport()->installEventFilter(this);
+    // What the scans passed over stays up long enough to be read, then goes.
+    m_noteTimer = new QTimer(this);
+    m_noteTimer->setSingleShot(true);
+    m_noteTimer->setInterval(8000);
+    connect(m_noteTimer, &QTimer::timeout, m_readingNote, &QLabel::hide);
 }
 
 bool ListCommands::eventFilter(QObject *watched, QEvent *event) {
@@ -92,9 +102,14 @@ QString ListCommands::readingText(bool probes, int read, int found) {
     return probes ? tr("正在读取 %1/%2").arg(read).arg(found) : tr("正在添加，已找到 %1 个").arg(found);
 }
 
+QString ListCommands::skippedText(int skipped) {
+    return tr("跳过 %n 个非视频文件", nullptr, skipped);
+}
+
 void ListCommands::onProgressed(int read, int found) {
     if (!isBusy() || found == 0)
         return;
+    m_noteTimer->stop();
     m_readingNote->setText(readingText(m_list->durationColumn() >= 0, read, found));
     m_readingNote->adjustSize();
     placeReadingNote();
@@ -131,7 +146,15 @@ QString ListCommands::settingsKey(ListKind kind) {
 }
 
 QString ListCommands::fileFilter() {
-    return tr("视频文件 (*.mp4 *.wmv *.flv *.ts *.mov *.mkv *.avi);;所有格式 (*)");
+    // Both cases: some desktops' dialogs match patterns case-sensitively, and cameras
+    // write .MP4 and .MOV.
+    QStringList patterns;
+    for (const QString &ext : videoExtensions())
+        patterns << u'*' + ext;
+    for (const QString &ext : videoExtensions())
+        patterns << u'*' + ext.toUpper();
+    return tr("视频文件") + QStringLiteral(" (") + patterns.join(u' ') + QStringLiteral(");;") +
+           tr("所有格式") + QStringLiteral(" (*)");
 }
 
 void ListCommands::setEnabled(QAbstractButton *button, bool enabled) {
@@ -209,10 +232,24 @@ void ListCommands::onBatchFinished(quint64 batch) {
     } else {
         return;
     }
-    if (!isBusy())
+    if (!isBusy()) {
         m_readingNote->hide();
+        showSkippedNote();
+    }
     refresh();
     Q_EMIT addingFinished();
+}
+
+void ListCommands::showSkippedNote() {
+    if (m_skipped <= 0)
+        return;
+    m_readingNote->setText(skippedText(m_skipped));
+    m_skipped = 0;
+    m_readingNote->adjustSize();
+    placeReadingNote();
+    m_readingNote->show();
+    m_readingNote->raise();
+    m_noteTimer->start();
 }
 
 void ListCommands::selectAll() {
@@ -240,6 +277,7 @@ void ListCommands::clearList() {
 }
 
 void ListCommands::shutDown() {
+    m_noteTimer->stop();
     m_filler->shutDown();
     m_fileBatches.clear();
     m_folderBatches.clear();

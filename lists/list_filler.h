@@ -70,6 +70,9 @@ Q_SIGNALS:
     /// Rows were added or read (see rowsFound and rowsRead); reported on this object's thread,
     /// at most once per group of rows or probe.
     void progressed(int read, int found);
+    /// A folder scan of the batch passed over `count` files that are not videos (at least
+    /// one); reported on this object's thread before the batch's batchFinished.
+    void scanSkipped(quint64 batch, int count);
 
 private:
     struct Job {
