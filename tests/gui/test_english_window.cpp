@@ -1,6 +1,7 @@
 // The window in English: every caption, button, group title, tab, menu entry and column
 // title the user reads comes from the translation, none stays Chinese.
 
+#include "app/language_menu.h"
 #include "app/main_window.h"
 #include "lists/video_list.h"
 #include "support/test_support.h"
@@ -54,6 +55,9 @@ private Q_SLOTS:
         for (const QLineEdit *e : window.findChildren<QLineEdit *>())
             check(e, e->placeholderText());
         for (const QMenu *m : window.findChildren<QMenu *>()) {
+            // The language menu names each language in its own words.
+            if (m == window.languageMenu())
+                continue;
             for (const QAction *a : m->actions())
                 check(m, a->text());
         }
