@@ -50,8 +50,11 @@ ConvertOptions ConvertController::pageOptions() const {
 }
 
 bool ConvertController::start() {
-    if (m_controls.list->itemCount() == 0)
+    if (m_controls.list->itemCount() == 0) {
+        QMessageBox::information(m_controls.startButton->window(), tr("友情提示："),
+                                 tr("请先添加要转换的视频。"));
         return false;
+    }
     ConvertOptions options = pageOptions();
     if (!options.beside) {
         options.folder = commitOutputFolder(m_controls.folderEdit, settingSections::Convert);

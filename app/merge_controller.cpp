@@ -53,10 +53,12 @@ MergeController::MergeController(MergePage *page, ProgressArea *progress, QObjec
                 // Pairs a stop never reached are counted in the summary, not listed.
                 if (!output.isEmpty() || status == QStringLiteral("未开始"))
                     return;
-                QString line = QFileInfo(m_targets.value(pair)).fileName() + QStringLiteral("：") +
-                               displayStatus(status);
-                if (!detail.reason.isEmpty())
-                    line += tr("（%1）").arg(displayReason(detail.reason));
+                const QString shownStatus = displayStatus(status);
+                QString line = QFileInfo(m_targets.value(pair)).fileName() + tr("：") + shownStatus;
+                // A reason that only says the status again ("文件不存在") is left out.
+                const QString reason = displayReason(detail.reason);
+                if (!reason.isEmpty() && reason != shownStatus)
+                    line += tr("（%1）").arg(reason);
                 m_failures.append(line);
             });
     connect(m_job, &MergeJob::finished, this, &MergeController::onRunFinished);

@@ -35,6 +35,8 @@ RunSummary::RunSummary(BatchJob *job, const QString &jobName, VideoList *list, Q
                 if (detail.streams.contains(QStringLiteral("重新编码")) ||
                     detail.streams.contains(QStringLiteral("容器放不下")))
                     note += (note.isEmpty() ? QString() : QStringLiteral("\n")) + detail.streams;
+                if (detail.sourceKept)
+                    ++m_counts.sourcesKept;
                 onItemFinished(item, status, output, source, note);
             });
     connect(job, &BatchJob::finished, this, [this] {
@@ -49,6 +51,8 @@ QString RunSummary::countsText(const RunCounts &c) {
     QString text = tr("完成 %1 个，失败 %2 个，已停止 %3 个").arg(c.made).arg(c.failed).arg(c.stopped);
     if (c.notStarted > 0)
         text += tr("，未开始 %1 个").arg(c.notStarted);
+    if (c.sourcesKept > 0)
+        text += tr("，原视频未删除 %1 个").arg(c.sourcesKept);
     return text;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QToolTip>
 
 namespace yz {
 
@@ -132,7 +134,14 @@ void VideoListView::open(const QString &path) {
 }
 
 void VideoListView::playSource() {
-    open(firstSelectedPath());
+    const QString path = firstSelectedPath();
+    // A source deleted after its conversion, or moved away since, has nothing to play: the
+    // player would only fail with a message of its own.
+    if (!path.isEmpty() && !QFileInfo::exists(path)) {
+        QToolTip::showText(QCursor::pos(), tr("原视频已不存在：%1").arg(path), this);
+        return;
+    }
+    open(path);
 }
 
 void VideoListView::openSourceFolder() {

@@ -370,6 +370,22 @@
         <source>不能显示中文</source>
         <translation>Cannot show Chinese</translation>
     </message>
+    <message>
+        <source>向左</source>
+        <translation>Left</translation>
+    </message>
+    <message>
+        <source>向右</source>
+        <translation>Right</translation>
+    </message>
+    <message>
+        <source>请先添加要剪辑的视频</source>
+        <translation>Add the videos to edit first</translation>
+    </message>
+    <message>
+        <source>请先勾选至少一项剪辑</source>
+        <translation>Tick at least one edit first</translation>
+    </message>
 </context>
 <context>
     <name>yz::ClipPage</name>
@@ -422,6 +438,14 @@
     <message>
         <source>视频转换</source>
         <translation>Convert videos</translation>
+    </message>
+    <message>
+        <source>友情提示：</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>请先添加要转换的视频。</source>
+        <translation>Add the videos to convert first.</translation>
     </message>
 </context>
 <context>
@@ -512,16 +536,27 @@
 <context>
     <name>yz::ListCommands</name>
     <message>
-        <source>视频文件 (*.mp4 *.wmv *.flv *.ts *.mov *.mkv *.avi);;所有格式 (*)</source>
-        <translation>Video files (*.mp4 *.wmv *.flv *.ts *.mov *.mkv *.avi);;All files (*)</translation>
-    </message>
-    <message>
         <source>正在读取 %1/%2</source>
         <translation>Reading %1/%2</translation>
     </message>
     <message>
         <source>正在添加，已找到 %1 个</source>
         <translation>Adding, %1 found</translation>
+    </message>
+    <message numerus="yes">
+        <source>跳过 %n 个非视频文件</source>
+        <translation>
+            <numerusform>Skipped %n file that is not a video</numerusform>
+            <numerusform>Skipped %n files that are not videos</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>视频文件</source>
+        <translation>Video files</translation>
+    </message>
+    <message>
+        <source>所有格式</source>
+        <translation>All files</translation>
     </message>
 </context>
 <context>
@@ -686,6 +721,10 @@ Quit the program?</translation>
         <source>同时处理的视频个数（最多为处理器个数）</source>
         <translation>How many videos are made at the same time (at most one per processor)</translation>
     </message>
+    <message>
+        <source>界面语言</source>
+        <translation>Language</translation>
+    </message>
 </context>
 <context>
     <name>yz::MergeController</name>
@@ -714,6 +753,10 @@ Quit the program?</translation>
 </source>
         <translation>These new videos could not be made:
 </translation>
+    </message>
+    <message>
+        <source>：</source>
+        <translation>: </translation>
     </message>
 </context>
 <context>
@@ -793,6 +836,13 @@ Quit the program?</translation>
     </message>
 </context>
 <context>
+    <name>yz::RunDirectory</name>
+    <message>
+        <source>新媒体</source>
+        <translation>New videos</translation>
+    </message>
+</context>
+<context>
     <name>yz::RunSummary</name>
     <message>
         <source>完成 %1 个，失败 %2 个，已停止 %3 个</source>
@@ -801,6 +851,10 @@ Quit the program?</translation>
     <message>
         <source>，未开始 %1 个</source>
         <translation>, %1 not started</translation>
+    </message>
+    <message>
+        <source>，原视频未删除 %1 个</source>
+        <translation>, %1 sources kept</translation>
     </message>
 </context>
 <context>
@@ -863,6 +917,10 @@ or install the system&apos;s ffmpeg package, then start this program again.</tra
     <message>
         <source>清空表格</source>
         <translation>Clear list</translation>
+    </message>
+    <message>
+        <source>原视频已不存在：%1</source>
+        <translation>The source video is gone: %1</translation>
     </message>
 </context>
 <context>
@@ -982,6 +1040,34 @@ or install the system&apos;s ffmpeg package, then start this program again.</tra
     <message>
         <source>%1 格式放不下：%2；原视频未删除</source>
         <translation>%1 cannot hold: %2; the source was kept</translation>
+    </message>
+    <message>
+        <source>原视频无法删除：没有权限</source>
+        <translation>The source could not be deleted: no permission</translation>
+    </message>
+    <message>
+        <source>原视频无法删除：磁盘只读</source>
+        <translation>The source could not be deleted: the disk is read-only</translation>
+    </message>
+    <message>
+        <source>原视频无法删除</source>
+        <translation>The source could not be deleted</translation>
+    </message>
+    <message>
+        <source>视频时长未知</source>
+        <translation>The duration is unknown</translation>
+    </message>
+    <message>
+        <source>减去的秒数不能是负数</source>
+        <translation>The seconds cut cannot be negative</translation>
+    </message>
+    <message>
+        <source>ffmpeg 被外部结束（信号 %1）</source>
+        <translation>ffmpeg was ended from outside (signal %1)</translation>
+    </message>
+    <message>
+        <source>片头片尾共减%1秒，不短于视频时长%2秒</source>
+        <translation>Head and tail together cut %1 s, not less than the duration of %2 s</translation>
     </message>
 </context>
 <context>
@@ -1273,6 +1359,10 @@ or install the system&apos;s ffmpeg package, then start this program again.</tra
     <message>
         <source>没有声音</source>
         <translation>No sound</translation>
+    </message>
+    <message>
+        <source>任务完成，原视频已删除</source>
+        <translation>Done, source deleted</translation>
     </message>
 </context>
 <context>

@@ -28,6 +28,12 @@ const QString kRemuxing = QStringLiteral("正在转码");
 const QString kRemuxed = QStringLiteral("转码成功");
 const QString kSaving = QStringLiteral("正在保存");
 
+// The status names the trim that cannot be made ("无法修减片断：…"); the reason keeps what
+// stood in its way, for the line's REASON and the row's tooltip.
+QString trimReason(const QString &problem) {
+    return problem.section(u'：', 1);
+}
+
 bool sameContent(const QString &a, const QString &b) {
     QFile fa(a);
     QFile fb(b);
@@ -159,9 +165,12 @@ QString ClipJob::failure(const Row &row, const QString &step) const {
     return failedStatus(step);
 }
 
-QString ClipJob::describe(const QString &path) {
+QString ClipJob::describe(const QString &path, ToolResult *result) {
     QString text;
-    run(m_program, ArgLine().opts(QStringLiteral("-hide_banner -i")).path(shortForm(path)), {}, &text);
+    const ToolResult ended =
+        run(m_program, ArgLine().opts(QStringLiteral("-hide_banner -i")).path(shortForm(path)), {}, &text);
+    if (result)
+        *result = ended;
     return text;
 }
 
@@ -306,7 +315,7 @@ void ClipJob::runItem(int index, int /*count*/) {
     readDecimal(m_options.tailSeconds.trimmed(), &tail);
     row.trim = planTrim(m_options.trimHead, head, m_options.trimTail, tail, row.duration);
     if (!row.trim.problem.isEmpty()) {
-        fail(failedStatus(row.trim.problem));
+        fail(failedStatus(row.trim.problem), trimReason(row.trim.problem));
         return;
     }
 
@@ -408,8 +417,14 @@ bool ClipJob::putInPlace(Row &row, const ToolResult &result, const QString &outp
 
 void ClipJob::runOnePass(Row &row, const QString &target) {
     const ClipOptions &o = m_options;
-    // The tool's description of the source tells its length, frame size and streams.
-    const QString description = describe(row.source);
+    // The tool's description of the source tells its length, frame size and streams. A tool
+    // that hung over it, rather than the source, is what failed.
+    ToolResult described;
+    const QString description = describe(row.source, &described);
+    if (described.end == ToolResult::End::Stalled) {
+        failRow(row, failure(row, kRemuxing), runFailureReason(described, description));
+        return;
+    }
     const MediaInfo info = readMediaInfo(description);
     // A sound file, a picture or a file the tool cannot read as media has nothing the picture
     // edits could work on: it fails as the chain fails it, before any run (a picture would
@@ -432,7 +447,7 @@ void ClipJob::runOnePass(Row &row, const QString &target) {
     OnePassRow pass;
     pass.trim = planTrim(o.trimHead, head, o.trimTail, tail, row.duration);
     if (!pass.trim.problem.isEmpty()) {
-        failRow(row, failedStatus(pass.trim.problem));
+        failRow(row, failedStatus(pass.trim.problem), trimReason(pass.trim.problem));
         return;
     }
     pass.source = shortForm(row.source);

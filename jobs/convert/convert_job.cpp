@@ -11,7 +11,11 @@
 #include "tool/source_check.h"
 #include "tool/stream_probe.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
 
 namespace yz {
 
@@ -63,14 +67,37 @@ QString ConvertJob::takeTarget(const QString &source) {
     return target;
 }
 
+namespace {
+
+// Deletes a converted source; when it cannot be deleted (a read-only disk, a folder the user
+// may not change), says why in the item's reason.
+QString deleteSource(const QString &source) {
+    if (std::remove(QFile::encodeName(source).constData()) == 0 || !QFileInfo::exists(source))
+        return {};
+    switch (errno) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("原视频无法删除：没有权限");
+    case EROFS:
+        return QStringLiteral("原视频无法删除：磁盘只读");
+    default:
+        return QStringLiteral("原视频无法删除");
+    }
+}
+
+} // namespace
+
 void ConvertJob::runItem(int index, int /*count*/) {
     const quint64 id = m_ids.at(index);
     const int row = m_list->indexOfId(id);
     if (row < 0) // removed while the job ran
         return;
     const QString source = m_list->itemText(row, VideoList::PathColumn);
-    if (source.isEmpty())
+    if (source.isEmpty()) {
+        postStatus(m_list, id, status::NoSuchFile);
+        finishItem(row, status::NoSuchFile, QString(), source, {failureReasons::Missing, {}});
         return;
+    }
     const ConvertOptions &options = m_options;
     const QString target = takeTarget(source);
     const QString program = toolPath();
@@ -221,7 +248,6 @@ void ConvertJob::runItem(int index, int /*count*/) {
                                     : QStringLiteral("ffmpeg 没有写出文件");
     }
     monitor()->setLastStatus(status);
-    postStatus(m_list, id, status);
     if (ok && options.deleteSources) {
         // Only an output that holds every stream the container can take, as long as the
         // source's and shown the same way, stands in for the source. A stream the container
@@ -232,10 +258,14 @@ void ConvertJob::runItem(int index, int /*count*/) {
             detail.reason = QStringLiteral("%1 格式放不下：%2；原视频未删除")
                                 .arg(options.format.toUpper(), plan.dropped.join(QStringLiteral("，")));
         else if (outputComplete(facts, made, options.format))
-            removeFile(source);
+            detail.reason = deleteSource(source);
         else
             detail.reason = QStringLiteral("输出没有保留原视频的全部内容，原视频未删除");
+        detail.sourceKept = !detail.reason.isEmpty();
+        detail.sourceDeleted = !detail.sourceKept;
     }
+    // The row says when its source is gone, so nobody looks for it there.
+    postStatus(m_list, id, detail.sourceDeleted ? convertStatus::DoneSourceDeleted : status);
     finishItem(row, status, ok ? target : QString(), source, detail);
 }
 

@@ -12,6 +12,8 @@ namespace convertStatus {
 inline const QString Converting = QStringLiteral("正在转换");
 /// Any failure that the tool's output does not name (non-zero exit, crash, no output file).
 inline const QString Failed = QStringLiteral("转换失败");
+/// The row of a success whose source was then deleted (the item's status stays "任务完成").
+inline const QString DoneSourceDeleted = QStringLiteral("任务完成，原视频已删除");
 } // namespace convertStatus
 
 /// The target formats, in the order of the page's format buttons.

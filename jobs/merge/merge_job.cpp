@@ -117,7 +117,7 @@ QList<MediaInfo> MergeJob::describeSources(const QStringList &allSources) {
             const MediaFacts facts = readToolDescription(description);
             info.frameSize = evenSize(facts.displaySize());
             if (!facts.isVideo())
-                m_notVideos.insert(sources.at(from + k));
+                m_notVideos.insert(sources.at(from + k), notVideoReason(facts));
         }
         // The source after the described ones could not be opened, or its description was cut;
         // the next run starts with it and passes it by when it is not described again.
@@ -434,10 +434,13 @@ MergeJob::Piece MergeJob::normalise(const QString &source, const MediaInfo &info
     piece.path = normalisedPath(work, n);
     if (const ItemProblem problem = sourceProblem(source); !problem.isEmpty()) {
         piece.failure = problem.status;
+        piece.reason = problem.reason;
         return piece;
     }
     if (m_notVideos.contains(source)) {
         piece.failure = failureStatus(mediaStatus::NotVideo, source);
+        if (piece.failure == mediaStatus::NotVideo)
+            piece.reason = m_notVideos.value(source);
         return piece;
     }
     QString captured;

@@ -41,6 +41,13 @@ class MergeJob final : public BatchJob {
     Q_DISABLE_COPY_MOVE(MergeJob)
 
 public:
+    /// Every status a pair can end with.
+    static QStringList itemStatuses() {
+        return frameItemStatuses() << status::Done << status::NoSuchFile << mergeStatus::EncodeFailed
+                                   << mergeStatus::ScaleFailed << mergeStatus::JoinFailed
+                                   << mergeStatus::FinalFailed;
+    }
+
     explicit MergeJob(QObject *parent = nullptr);
     /// Asks the job to stop after the current pair and waits for the worker.
     ~MergeJob() override;
@@ -126,7 +133,7 @@ private:
     QList<MediaInfo> m_secondInfo;
     /// The sources and the outputs planned so far; an output is never one of them.
     /// Sources described as no video (a picture, a sound file): they fail without an encode.
-    QSet<QString> m_notVideos;
+    QHash<QString, QString> m_notVideos; // source -> why it is no video
     PathSet m_taken;
     std::atomic_bool m_toolMissing{false};
 

@@ -1,14 +1,21 @@
 // yanzhou-cli as a user runs it: usage errors, the lines it prints for good and bad inputs,
 // its exit status, --dry-run, info, a missing ffmpeg and Ctrl+C.
 
+#include "jobs/clip/clip_job.h"
+#include "jobs/convert/convert_job.h"
+#include "jobs/merge/merge_job.h"
 #include "support/test_support.h"
 #include "tool/run_directory.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <tuple>
 
 using namespace yz::test;
 
@@ -22,6 +29,7 @@ private Q_SLOTS:
     void mixOfGoodAndBadInputs();
     void allGoodExitsZero();
     void deletionKeepsWhatTheContainerCannotHold();
+    void undeletableSourceIsSaidSo();
     void dryRun();
     void info();
     void noFfmpeg();
@@ -68,6 +76,22 @@ void TestCli::help() {
     for (const char *text : {"yanzhou-cli convert [--format", "yanzhou-cli info PATH", "--delete-sources",
                              "--dry-run", "duration=HH:MM:SS.FF size=WxH path=PATH", "Ctrl+C", "Exit status"})
         QVERIFY2(r.out.contains(QString::fromUtf8(text)), text);
+
+    // Every status a job can end an item with is explained in its command's help. The full help
+    // begins with convert's part, followed by merge's.
+    const QString merge = runCli({"merge", "--help"}, run).out;
+    const QString clip = runCli({"clip", "--help"}, run).out;
+    QVERIFY(!merge.isEmpty() && r.out.contains(merge) && r.out.contains(clip));
+    const QString convert = r.out.left(r.out.indexOf(merge));
+    const std::tuple<const char *, QString, QStringList> commands[] = {
+        {"convert", convert, yz::ConvertJob::itemStatuses()},
+        {"merge", merge, yz::MergeJob::itemStatuses()},
+        {"clip", clip, yz::ClipJob::itemStatuses()},
+    };
+    for (const auto &[name, text, statuses] : commands) {
+        for (const QString &status : statuses)
+            QVERIFY2(text.contains(status), qPrintable(QLatin1String(name) + u' ' + status));
+    }
 }
 
 // A good file, a corrupt one, a missing one and a folder (with a subfolder) of good ones:
@@ -151,6 +175,30 @@ void TestCli::allGoodExitsZero() {
     const QString target = run.path() + "/clip one_new.mp4";
     QCOMPARE(r.lines(), QStringList{"任务完成\t" + target + "\t" + clip + "\t"});
     QCOMPARE(streamKinds(target), (QStringList{"Video", "Audio"}));
+}
+
+// A source in a folder the user may not change is converted and kept: its line and the
+// summary say so, and the run still counts as made.
+void TestCli::undeletableSourceIsSaidSo() {
+    RunDir run;
+    const QString locked = run.path() + "/locked";
+    QVERIFY(QDir().mkpath(locked));
+    const QString source = locked + "/clip.mp4";
+    QVERIFY(makeClip(source));
+    QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const auto unlock = qScopeGuard([&] {
+        QFile::setPermissions(locked,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    });
+    if (QFileInfo(locked).isWritable())
+        QSKIP("running with rights that ignore folder permissions");
+    const CliRun r = runCli(
+        {"convert", "--format", "mkv", "--into", run.path() + "/out", "--delete-sources", source}, run);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.lines(), QStringList{"任务完成\t" + run.path() + "/out/clip.mkv\t" + source +
+                                    "\t原视频无法删除：没有权限"});
+    QVERIFY2(r.err.contains("原视频未删除 1 个"), qPrintable(r.err));
+    QVERIFY(QFile::exists(source));
 }
 
 void TestCli::dryRun() {
