@@ -12,10 +12,13 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <tuple>
+
+#include <unistd.h>
 
 using namespace yz::test;
 
@@ -185,15 +188,32 @@ void TestCli::undeletableSourceIsSaidSo() {
     QVERIFY(QDir().mkpath(locked));
     const QString source = locked + "/clip.mp4";
     QVERIFY(makeClip(source));
+    const QStringList args{"convert",           "--format",         "mkv", "--into",
+                           run.path() + "/out", "--delete-sources", source};
+    QString program = cliPath();
+    QStringList arguments = args;
+    // Root may delete anything: the run goes to an ordinary user then, who owns the files.
+    if (::geteuid() == 0) {
+        program = QStandardPaths::findExecutable("runuser");
+        if (program.isEmpty() || QProcess::execute("chown", {"-R", "nobody", run.path()}) != 0)
+            QSKIP("no ordinary user to run as");
+        QFile::setPermissions(run.path(), QFile::permissions(run.path()) | QFileDevice::ExeOther);
+        arguments = QStringList{"-u", "nobody", "--", cliPath()} + args;
+    }
     QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     const auto unlock = qScopeGuard([&] {
         QFile::setPermissions(locked,
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     });
-    if (QFileInfo(locked).isWritable())
-        QSKIP("running with rights that ignore folder permissions");
-    const CliRun r = runCli(
-        {"convert", "--format", "mkv", "--into", run.path() + "/out", "--delete-sources", source}, run);
+    QProcess p;
+    p.setProcessEnvironment(cliEnvironment(run.path()));
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(program, arguments);
+    QVERIFY(p.waitForFinished(180000));
+    CliRun r;
+    r.exitCode = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.lines(), QStringList{"任务完成\t" + run.path() + "/out/clip.mkv\t" + source +
                                     "\t原视频无法删除：没有权限"});
