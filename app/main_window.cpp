@@ -308,6 +308,10 @@ QWidget *MainWindow::buildTopBar() {
     language->setMenu(m_languageMenu);
     language->setPopupMode(QToolButton::InstantPopup);
     language->setAutoRaise(true);
+    // The arrow beside the name, not over its last letter.
+    language->setStyleSheet(QStringLiteral("QToolButton { padding: 2px 16px 2px 4px; }"
+                                           "QToolButton::menu-indicator { subcontrol-origin: padding;"
+                                           " subcontrol-position: right center; right: 3px; }"));
     connect(m_languageMenu, &LanguageMenu::chosen, this, &MainWindow::chooseLanguage);
     layout->addWidget(language);
 

@@ -32,6 +32,8 @@ RunSummary::RunSummary(BatchJob *job, const QString &jobName, VideoList *list, Q
                    const ItemDetail &detail) {
                 // The tooltip tells why an item failed, and which streams were encoded anew.
                 QString note = detail.reason;
+                if (detail.sourceDeleted)
+                    note = tr("任务完成，原视频已删除。新视频：%1").arg(output);
                 if (detail.streams.contains(QStringLiteral("重新编码")) ||
                     detail.streams.contains(QStringLiteral("容器放不下")))
                     note += (note.isEmpty() ? QString() : QStringLiteral("\n")) + detail.streams;

@@ -5,15 +5,14 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
-#include <QToolTip>
 
 namespace yz {
 
@@ -138,7 +137,12 @@ void VideoListView::playSource() {
     // A source deleted after its conversion, or moved away since, has nothing to play: the
     // player would only fail with a message of its own.
     if (!path.isEmpty() && !QFileInfo::exists(path)) {
-        QToolTip::showText(QCursor::pos(), tr("原视频已不存在：%1").arg(path), this);
+        auto *box = new QMessageBox(QMessageBox::Information, tr("友情提示："),
+                                    tr("原视频已不存在：%1").arg(QDir::toNativeSeparators(path)),
+                                    QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("sourceGoneMessage"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
         return;
     }
     open(path);

@@ -81,7 +81,7 @@ const char *const kStatusTexts[] = {
     QT_TRANSLATE_NOOP("yz::status", "不是视频文件"),
     QT_TRANSLATE_NOOP("yz::status", "没有声音"),
     QT_TRANSLATE_NOOP("yz::status", "文件名过长"),
-    QT_TRANSLATE_NOOP("yz::status", "任务完成，原视频已删除"),
+    QT_TRANSLATE_NOOP("yz::status", "原视频已删除"),
     QT_TRANSLATE_NOOP("yz::status", "无法修减片断：视频时长未知"),
     QT_TRANSLATE_NOOP("yz::status", "无法修减片断：减去的秒数不能是负数"),
 };

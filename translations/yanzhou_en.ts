@@ -856,6 +856,10 @@ Quit the program?</translation>
         <source>，原视频未删除 %1 个</source>
         <translation>, %1 sources kept</translation>
     </message>
+    <message>
+        <source>任务完成，原视频已删除。新视频：%1</source>
+        <translation>Done; the source video was deleted. The new video: %1</translation>
+    </message>
 </context>
 <context>
     <name>yz::ToolProvisioner</name>
@@ -921,6 +925,10 @@ or install the system&apos;s ffmpeg package, then start this program again.</tra
     <message>
         <source>原视频已不存在：%1</source>
         <translation>The source video is gone: %1</translation>
+    </message>
+    <message>
+        <source>友情提示：</source>
+        <translation>Notice</translation>
     </message>
 </context>
 <context>
@@ -1361,8 +1369,8 @@ or install the system&apos;s ffmpeg package, then start this program again.</tra
         <translation>No sound</translation>
     </message>
     <message>
-        <source>任务完成，原视频已删除</source>
-        <translation>Done, source deleted</translation>
+        <source>原视频已删除</source>
+        <translation>Source deleted</translation>
     </message>
 </context>
 <context>

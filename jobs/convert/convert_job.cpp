@@ -265,7 +265,7 @@ void ConvertJob::runItem(int index, int /*count*/) {
         detail.sourceDeleted = !detail.sourceKept;
     }
     // The row says when its source is gone, so nobody looks for it there.
-    postStatus(m_list, id, detail.sourceDeleted ? convertStatus::DoneSourceDeleted : status);
+    postStatus(m_list, id, detail.sourceDeleted ? convertStatus::SourceDeleted : status);
     finishItem(row, status, ok ? target : QString(), source, detail);
 }
 

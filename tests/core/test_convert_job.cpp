@@ -266,8 +266,8 @@ void TestConvertJob::failedRowsKeepSourcesAndTheJobGoesOn() {
     const QList<ItemResult> results = runJob(job, o);
 
     // The rows say their sources are gone; the items end as any success does.
-    QCOMPARE(statuses(list), (QStringList{convertStatus::DoneSourceDeleted, mediaStatus::NotVideo,
-                                          status::NoSuchFile, convertStatus::DoneSourceDeleted}));
+    QCOMPARE(statuses(list), (QStringList{convertStatus::SourceDeleted, mediaStatus::NotVideo,
+                                          status::NoSuchFile, convertStatus::SourceDeleted}));
     QCOMPARE(results.size(), 4);
     QCOMPARE(results[0].status, status::Done);
     QCOMPARE(results[1].output, QString());

@@ -51,6 +51,7 @@ QStringList everyStatus() {
                        ClipJob::failedStatus(clipTrimStatus::noDuration()),
                        ClipJob::failedStatus(clipTrimStatus::negative()),
                        convertText::NoSound,
+                       convertStatus::SourceDeleted,
                        convertStatus::Converting + QStringLiteral(" 45%"),
                        onePassStatus(5),
                        onePassStatus(3) + QStringLiteral(" 80%")};

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -134,9 +135,12 @@ private Q_SLOTS:
         const QPoint row0 = view.visualRect(list.index(0, 1)).center();
         QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, row0);
         QCOMPARE(opened, QList<QUrl>({QUrl::fromLocalFile(a)}));
-        // Nothing is left to play of a deleted source: no player is started for it.
+        // Nothing is left to play of a deleted source: no player is started, the user is told.
         QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(list.index(2, 1)).center());
         QCOMPARE(opened.size(), 1);
+        auto *gone = view.findChild<QMessageBox *>(QStringLiteral("sourceGoneMessage"));
+        QVERIFY(gone && gone->text().contains(QStringLiteral("gone.mp4")));
+        gone->close();
     }
 
     // Dragging down lands after the target row, up before it; the marker follows the
