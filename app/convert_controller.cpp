@@ -21,6 +21,9 @@ ConvertController::ConvertController(const ConvertPageControls &controls, QObjec
           controls.startButton, m_job, {tr("开始转换"), tr("停止转换")}, [this] { return start(); }, this)),
       m_summary(new RunSummary(m_job, tr("视频转换"), controls.list, this)) {
     m_button->setIcons(controls.startIcon, controls.stopIcon);
+    m_showMessage = [button = controls.startButton](const QString &title, const QString &text) {
+        QMessageBox::information(button->window(), title, text);
+    };
 }
 
 ConvertController::~ConvertController() {
@@ -51,8 +54,7 @@ ConvertOptions ConvertController::pageOptions() const {
 
 bool ConvertController::start() {
     if (m_controls.list->itemCount() == 0) {
-        QMessageBox::information(m_controls.startButton->window(), tr("友情提示："),
-                                 tr("请先添加要转换的视频。"));
+        m_showMessage(tr("友情提示："), tr("请先添加要转换的视频。"));
         return false;
     }
     ConvertOptions options = pageOptions();
@@ -63,7 +65,7 @@ bool ConvertController::start() {
         writeSetting(settingKeys::convertSaveMode(), QStringLiteral("a"));
     }
     if (const QString problem = convertStartProblem(options); !problem.isEmpty()) {
-        QMessageBox::information(m_controls.startButton->window(), QStringLiteral("友情提示："), problem);
+        m_showMessage(tr("友情提示："), problem);
         return false;
     }
     // Outputs beside their sources have no one folder: the summary takes the first output's.
