@@ -7,7 +7,6 @@
 #include "app/run_summary.h"
 #include "jobs/clip/clip_checks.h"
 #include "jobs/clip/clip_job.h"
-#include "jobs/frame/start_checks.h"
 #include "lists/video_list.h"
 #include "tool/settings_keys.h"
 

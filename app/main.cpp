@@ -5,6 +5,7 @@
 #include "app/window_activation.h"
 #include "tool/interrupts.h"
 #include "tool/language.h"
+#include "tool/language_option.h"
 #include "tool/path_helpers.h"
 #include "tool/run_directory.h"
 #include "tool/settings_keys.h"
@@ -27,21 +28,19 @@ struct StartArguments {
 
 StartArguments readArguments(const QStringList &arguments) {
     StartArguments start;
+    const yz::LanguageOption option = yz::takeLanguageOption(arguments);
+    start.language = option.language;
     bool onlyPaths = false;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &arg = arguments[i];
-        if (onlyPaths || !arg.startsWith(u'-')) {
+    for (const QString &arg : option.rest) {
+        if (onlyPaths || !arg.startsWith(u'-'))
             start.paths << arg;
-        } else if (arg == QLatin1String("--")) {
+        else if (arg == QLatin1String("--"))
             onlyPaths = true;
-        } else if (arg == QLatin1String("--lang") && i + 1 < arguments.size()) {
-            start.language = arguments[++i];
-        } else if (arg.startsWith(QLatin1String("--lang="))) {
-            start.language = arg.mid(7);
-        } else {
+        else
             start.error = QStringLiteral("unknown option \"%1\"").arg(arg);
-        }
     }
+    if (option.missingValue)
+        start.error = QStringLiteral("unknown option \"--lang\"");
     yz::Language language;
     if (!start.language.isEmpty() && !yz::parseLanguage(start.language, &language))
         start.error = QStringLiteral("--lang takes zh or en");

@@ -5,7 +5,7 @@
 #include "app/output_row.h"
 #include "app/progress_area.h"
 #include "app/run_summary.h"
-#include "jobs/frame/start_checks.h"
+#include "jobs/merge/merge_checks.h"
 #include "jobs/merge/merge_job.h"
 #include "lists/video_list.h"
 #include "tool/language.h"

@@ -7,16 +7,15 @@
 #include "cli/job_session.h"
 #include "jobs/clip/clip_checks.h"
 #include "jobs/clip/clip_job.h"
-#include "jobs/clip/clip_lines.h"
 #include "jobs/clip/clip_settings.h"
+#include "jobs/clip/clip_values.h"
 #include "jobs/clip/font_list.h"
-#include "jobs/frame/start_checks.h"
 #include "lists/video_list.h"
-#include "tool/media_probe.h"
 #include "tool/path_helpers.h"
 #include "tool/run_directory.h"
 #include "tool/settings_file.h"
 #include "tool/settings_keys.h"
+#include "tool/stream_probe.h"
 #include "tool/tool_runner.h"
 
 #include <QCoreApplication>

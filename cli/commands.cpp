@@ -2,12 +2,11 @@
 
 #include "cli/console.h"
 #include "cli/job_session.h"
+#include "jobs/convert/convert_checks.h"
 #include "jobs/convert/convert_job.h"
-#include "jobs/frame/start_checks.h"
 #include "lists/folder_scan.h"
 #include "lists/shard.h"
 #include "lists/video_list.h"
-#include "tool/media_probe.h"
 #include "tool/path_helpers.h"
 #include "tool/progress_monitor.h"
 #include "tool/run_directory.h"

@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "cli/merge_command.h"
 #include "tool/language.h"
+#include "tool/language_option.h"
 #include "tool/raw_names.h"
 #include "tool/tool_runner.h"
 
@@ -24,27 +25,16 @@ struct GlobalOptions {
 
 GlobalOptions takeGlobalOptions(const QStringList &arguments) {
     GlobalOptions options;
-    bool onlyPaths = false;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &arg = arguments[i];
-        if (onlyPaths) {
-            options.rest << arg;
-        } else if (arg == QLatin1String("--")) {
-            onlyPaths = true;
-            options.rest << arg;
-        } else if (arg == QLatin1String("--version") && options.rest.isEmpty()) {
-            options.version = true;
-        } else if (arg == QLatin1String("--lang")) {
-            if (i + 1 == arguments.size())
-                options.error = QStringLiteral("--lang needs zh or en");
-            else
-                options.language = arguments[++i];
-        } else if (arg.startsWith(QLatin1String("--lang="))) {
-            options.language = arg.mid(7);
-        } else {
-            options.rest << arg;
-        }
+    const yz::LanguageOption option = yz::takeLanguageOption(arguments);
+    options.language = option.language;
+    options.rest = option.rest;
+    // "--version" before any other word; after one it is that command's word.
+    while (!options.rest.isEmpty() && options.rest.constFirst() == QLatin1String("--version")) {
+        options.version = true;
+        options.rest.removeFirst();
     }
+    if (option.missingValue)
+        options.error = QStringLiteral("--lang needs zh or en");
     yz::Language language;
     if (options.error.isEmpty() && !options.language.isEmpty() &&
         !yz::parseLanguage(options.language, &language))

@@ -5,7 +5,7 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/job_session.h"
-#include "jobs/frame/start_checks.h"
+#include "jobs/merge/merge_checks.h"
 #include "jobs/merge/merge_job.h"
 #include "tool/path_helpers.h"
 

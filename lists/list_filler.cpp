@@ -2,8 +2,8 @@
 
 #include "lists/folder_scan.h"
 #include "lists/video_list.h"
-#include "tool/media_probe.h"
 #include "tool/progress_monitor.h"
+#include "tool/stream_probe.h"
 
 #include <QDir>
 #include <QElapsedTimer>

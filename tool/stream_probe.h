@@ -1,86 +1,18 @@
 #pragma once
 
+#include "tool/media_facts.h"
+#include "tool/tool_description.h"
 #include "tool/tool_runner.h"
 
-#include <QList>
-#include <QSize>
 #include <QString>
 
-// What the jobs know about a media file's streams, read either from ffprobe's JSON
-// ("-show_format -show_streams -show_chapters -of json") or, where no ffprobe stands beside
-// the tool, from the tool's own description of its first input ("ffmpeg -i"). Both readers
-// are pure functions of the text.
+// Asking about a media file: ffprobe's JSON ("-show_format -show_streams -show_chapters -of
+// json") where an ffprobe stands beside the tool, otherwise the tool's own description of its
+// input ("ffmpeg -i"); both read into the one model (media_facts.h).
 namespace yz {
-
-/// Status texts of sources that are no videos.
-namespace mediaStatus {
-/// An audio-only file, an empty or cut-off file, a picture: nothing a video job can work on.
-inline const QString NotVideo = QStringLiteral("不是视频文件");
-} // namespace mediaStatus
-
-/// One stream of a media file.
-struct StreamFacts {
-    enum class Kind { Video, Audio, Subtitle, Attachment, Data };
-    Kind kind = Kind::Data;
-    int index = -1;               ///< the stream's number in the file (the "0:<index>" of a -map)
-    QString codec;                ///< e.g. "h264", "opus", "subrip"; empty when unknown
-    QSize storedSize;             ///< video: the coded picture size, before any rotation
-    QString pixelFormat;          ///< video: e.g. "yuv420p"
-    int rotation = 0;             ///< video: the display matrix's turn, 0, 90, 180 or 270
-    bool attachedPicture = false; ///< a cover picture, not a moving video
-    bool interlaced = false;
-    int channels = 0;
-
-    /// The picture as it is shown: the stored size with width and height swapped when the
-    /// display matrix turns it by a quarter.
-    QSize displaySize() const;
-};
-
-/// The facts of one media file.
-struct MediaFacts {
-    /// Whether the tool could read the file as media (false: missing, empty, cut off, not media).
-    bool opened = false;
-    /// The tool said the file holds no media it can read (empty, cut off, anything else),
-    /// as against a run that failed for another reason (a missing file, a broken tool).
-    bool unreadable = false;
-    QString formatName;   ///< e.g. "mov,mp4,m4a,3gp,3g2,mj2", "png_pipe"
-    double duration = -1; ///< seconds; -1 when none is known
-    int chapters = 0;
-    QList<StreamFacts> streams;
-
-    /// The first moving video stream (not a cover picture); nullptr when there is none.
-    const StreamFacts *video() const;
-    int count(StreamFacts::Kind kind) const;
-    bool hasVideo() const { return video() != nullptr; }
-    bool hasAudio() const { return count(StreamFacts::Kind::Audio) > 0; }
-    /// The first video's displayed size (0 x 0 without video).
-    QSize displaySize() const;
-    /// A single picture (PNG, JPEG ...) whatever its name says: an image format, or one frame
-    /// with no duration.
-    bool isStillImage() const;
-    /// Whether the file holds moving pictures the video jobs can work on.
-    bool isVideo() const { return opened && hasVideo() && !isStillImage(); }
-};
-
-/// Why a file with these facts is no video the jobs can work on, in a few words: unreadable
-/// (empty, cut off, not media), a picture, or no picture at all. Empty for a video, and for a
-/// file that could not be opened for another reason (the tool's own words tell that).
-QString notVideoReason(const MediaFacts &facts);
 
 /// Reads ffprobe's output: its JSON, after any error lines it printed first.
 MediaFacts readProbeJson(const QString &output);
-/// Reads the description of the first input out of collected tool output (from the first
-/// "Input #<n>" header to the next input or output section).
-MediaFacts readToolDescription(const QString &output);
-/// Reads the streams the tool lists for its first output ("Output #0" section), which is what
-/// a run wrote; empty facts when the output has no such section.
-MediaFacts readWrittenStreams(const QString &output);
-
-/// The streams a run copied and encoded, read from its "Stream mapping:" lines, as a short
-/// text for the item's detail ("复制：视频 h264，音频 aac；重新编码：音频 mp2→aac"); empty when
-/// the run printed no mapping.
-QString mappingSummary(const QString &output);
-
 /// The ffprobe that belongs with the tool: beside it, beside the file it links to, or on
 /// the PATH; empty when there is none.
 QString probeProgramFor(const QString &tool);
@@ -90,11 +22,19 @@ bool linkProbeFromSystemPath(const QString &tool);
 
 /// ffprobe's arguments for a file.
 ArgLine streamProbeLine(const QString &path);
+/// The tool's arguments for its description of a file, without its banner: " -hide_banner -i
+/// "<path>"" (the path in its short form).
+ArgLine descriptionLine(const QString &path);
 /// The file's facts: from ffprobe where there is one, otherwise from the tool's description.
 /// `group`: the job whose run this is (see ToolRunGroup), or none.
 MediaFacts probeStreams(const QString &path, const QString &tool, ToolRunGroup *group = nullptr);
 
-/// Seconds with their fraction, as "h:mm:ss.ff" (hours not padded); empty for a negative value.
-QString clockWithFraction(double seconds);
+/// The duration the tool prints for a media file, as hh:mm:ss without the fraction;
+/// empty when it printed none (missing or unreadable file, missing tool).
+QString probeDuration(const QString &path);
+QString probeDuration(const QString &path, const QString &program);
+/// The tool's description of a media file (what "ffmpeg -i path" prints), from which
+/// durationFromOutput(), describedSeconds(), readFrameSize() and readToolDescription() read.
+QString probeOutput(const QString &path, const QString &program);
 
 } // namespace yz

@@ -1,6 +1,11 @@
 #include "jobs/clip/clip_checks.h"
 
-#include "jobs/clip/clip_lines.h"
+#include "jobs/clip/clip_values.h"
+#include "jobs/frame/start_checks.h"
+#include "tool/output_safety.h"
+#include "tool/path_helpers.h"
+#include "tool/run_directory.h"
+#include "tool/work_folder.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -174,6 +179,58 @@ ClipStartCheck checkClipStart(ClipOptions &options) {
     }
     check.message = clipValueProblem(options);
     return check;
+}
+
+QString clipStartProblem(const ClipOptions &o) {
+    using namespace startChecks;
+    if (o.dryRun)
+        return {};
+    const QString program = toolPath();
+    const QString folder = o.folder.trimmed().isEmpty() ? defaultOutputFolder() : o.folder;
+    if (QString problem = writableFolder(folder, startChecks::OutputFolder); !problem.isEmpty())
+        return problem;
+    if (QString problem = writableFolder(workFolder(QStringLiteral("v_tempx")), startChecks::WorkFolder);
+        !problem.isEmpty())
+        return problem;
+    if (o.subtitle) {
+        if (QString problem = clipFontProblem(o); !problem.isEmpty())
+            return problem;
+        // The tool finds the font by name in its own folder: the run copies it there.
+        const QString toolFolder = parentFolder(program);
+        if (!samePath(parentFolder(o.fontFile), toolFolder)) {
+            if (QString problem = writableFolder(toolFolder, QStringLiteral("ffmpeg 所在的文件夹"));
+                !problem.isEmpty())
+                return problem;
+        }
+    }
+    // Every named file is there before any of them is shown to the tool.
+    if (o.watermark)
+        if (QString problem = existingFile(o.watermarkPath, QStringLiteral("水印图片")); !problem.isEmpty())
+            return problem;
+    if (o.topBottom) {
+        if (QString problem = existingFile(o.topImage, QStringLiteral("顶端图片")); !problem.isEmpty())
+            return problem;
+        if (QString problem = existingFile(o.bottomImage, QStringLiteral("底端图片")); !problem.isEmpty())
+            return problem;
+    }
+    if (o.mergeAudio)
+        if (QString problem = existingFile(o.audioPath, QStringLiteral("音频文件")); !problem.isEmpty())
+            return problem;
+    if (o.watermark)
+        if (QString problem = imageFile(o.watermarkPath, QStringLiteral("水印图片"), program);
+            !problem.isEmpty())
+            return problem;
+    if (o.topBottom) {
+        if (QString problem = imageFile(o.topImage, QStringLiteral("顶端图片"), program); !problem.isEmpty())
+            return problem;
+        if (QString problem = imageFile(o.bottomImage, QStringLiteral("底端图片"), program);
+            !problem.isEmpty())
+            return problem;
+    }
+    if (o.mergeAudio)
+        if (QString problem = audioFile(o.audioPath, QStringLiteral("音频文件"), program); !problem.isEmpty())
+            return problem;
+    return {};
 }
 
 } // namespace yz

@@ -33,4 +33,10 @@ QString clipValueProblem(const ClipOptions &options);
 /// The problem of the font: none chosen, or its file missing; empty when it can be used.
 QString clipFontProblem(const ClipOptions &options);
 
+/// The checks before a clip run, after checkClipStart(): the output folder, the work folder
+/// v_tempx, the tool's folder that takes the subtitle's font, then every file a chosen edit
+/// names (the font, the watermark, the top and bottom images, the audio) and what it must be.
+/// The checks that ask the tool about a file are made only when the tool is there.
+QString clipStartProblem(const ClipOptions &options);
+
 } // namespace yz

@@ -2,11 +2,10 @@
 
 #include "jobs/clip/clip_checks.h"
 #include "jobs/clip/clip_lines.h"
-#include "jobs/clip/one_pass.h"
+#include "jobs/clip/clip_row.h"
 #include "jobs/frame/finished_output.h"
 #include "lists/video_list.h"
 #include "tool/failure_reason.h"
-#include "tool/media_probe.h"
 #include "tool/path_helpers.h"
 #include "tool/run_directory.h"
 #include "tool/source_check.h"
@@ -17,8 +16,7 @@
 #include <QFileInfo>
 #include <QSize>
 
-#include <cmath>
-#include <utility>
+#include <optional>
 
 namespace yz {
 
@@ -27,12 +25,6 @@ namespace {
 const QString kRemuxing = QStringLiteral("正在转码");
 const QString kRemuxed = QStringLiteral("转码成功");
 const QString kSaving = QStringLiteral("正在保存");
-
-// The status names the trim that cannot be made ("无法修减片断：…"); the reason keeps what
-// stood in its way, for the line's REASON and the row's tooltip.
-QString trimReason(const QString &problem) {
-    return problem.section(u'：', 1);
-}
 
 bool sameContent(const QString &a, const QString &b) {
     QFile fa(a);
@@ -57,28 +49,6 @@ bool encodesPicture(const ClipOptions &options) {
 }
 
 } // namespace
-
-/// What a row's runs share: its work files, which of them holds the latest result, and what
-/// the remux told about the video.
-struct ClipJob::Row {
-    int index = 0;
-    quint64 id = 0;
-    QString source;
-    int listedSeconds = 0;
-    double duration = 0; // seconds: as the tool reads the source, else as the list holds it
-    QString current;     // the work file holding the latest result
-    QString other;       // the one the next edit writes
-    QSize frame;
-    bool hasVideo = true;
-    bool hasAudio = false; // of the current work file: the remux tells, the sound edits change it
-    bool h264 = false;     // the current work file's video is H.264 (every picture edit makes it so)
-    TrimPlan trim;
-    QString lastLength; // the last elapsed time the latest step reported: its output's length
-    bool toolMissing = false;
-    QString stepReason; // why the last step failed, in the user's words; empty after a success
-
-    void advance() { std::swap(current, other); }
-};
 
 ClipJob::ClipJob(VideoList *list, QObject *parent) : BatchJob(parent), m_list(list) {}
 
@@ -167,8 +137,7 @@ QString ClipJob::failure(const Row &row, const QString &step) const {
 
 QString ClipJob::describe(const QString &path, ToolResult *result) {
     QString text;
-    const ToolResult ended =
-        run(m_program, ArgLine().opts(QStringLiteral("-hide_banner -i")).path(shortForm(path)), {}, &text);
+    const ToolResult ended = run(m_program, descriptionLine(path), {}, &text);
     if (result)
         *result = ended;
     return text;
@@ -279,7 +248,6 @@ void ClipJob::runItem(int index, int /*count*/) {
     }
     // A dry run reads the same description of the source without writing anything.
     const QString description = m_options.dryRun ? describe(row.source) : remuxOutput;
-    const MediaInfo info = readMediaInfo(description);
     const MediaFacts facts = readToolDescription(description);
     // A picture or a sound file has nothing the picture edits could work on.
     if (!facts.isVideo() && (!m_options.dryRun || facts.opened)) {
@@ -302,20 +270,19 @@ void ClipJob::runItem(int index, int /*count*/) {
     row.frame = remade ? QSize(shown.width() & ~1, shown.height() & ~1) : shown;
     row.h264 = video && (video->codec == QLatin1String("h264") || remade);
     row.hasVideo = true;
-    row.hasAudio = info.hasAudio;
+    row.hasAudio = facts.hasAudio();
     setStatus(id, kRemuxed);
 
     // The trim measures against the length the tool reads, to the hundredth; the list's whole
     // seconds serve only when the tool printed none.
-    const double measured = durationSeconds(description);
-    row.duration = measured > 0 ? measured : row.listedSeconds;
+    row.duration = facts.duration > 0 ? facts.duration : row.listedSeconds;
     double head = 0;
     double tail = 0;
     readDecimal(m_options.headSeconds.trimmed(), &head);
     readDecimal(m_options.tailSeconds.trimmed(), &tail);
     row.trim = planTrim(m_options.trimHead, head, m_options.trimTail, tail, row.duration);
     if (!row.trim.problem.isEmpty()) {
-        fail(failedStatus(row.trim.problem), trimReason(row.trim.problem));
+        fail(failedStatus(row.trim.problem), trimProblemReason(row.trim.problem));
         return;
     }
 
@@ -413,167 +380,6 @@ bool ClipJob::putInPlace(Row &row, const ToolResult &result, const QString &outp
             row.toolMissing = true;
     }
     return saved;
-}
-
-void ClipJob::runOnePass(Row &row, const QString &target) {
-    const ClipOptions &o = m_options;
-    // The tool's description of the source tells its length, frame size and streams. A tool
-    // that hung over it, rather than the source, is what failed.
-    ToolResult described;
-    const QString description = describe(row.source, &described);
-    if (described.end == ToolResult::End::Stalled) {
-        failRow(row, failure(row, kRemuxing), runFailureReason(described, description));
-        return;
-    }
-    const MediaInfo info = readMediaInfo(description);
-    // A sound file, a picture or a file the tool cannot read as media has nothing the picture
-    // edits could work on: it fails as the chain fails it, before any run (a picture would
-    // otherwise come out as a one-frame "video"). A file that cannot be opened for another
-    // reason (no permission) goes on to the run, whose words say why.
-    const MediaFacts facts = readToolDescription(description);
-    if (const QString why = notVideoReason(facts); !why.isEmpty() && (facts.opened || !o.dryRun)) {
-        failRow(row, mediaStatus::NotVideo, why);
-        return;
-    }
-    const double measured = durationSeconds(description);
-    row.duration = measured > 0 ? measured : row.listedSeconds;
-    row.frame = facts.displaySize();
-    row.hasVideo = info.hasVideo || o.dryRun;
-
-    double head = 0;
-    double tail = 0;
-    readDecimal(o.headSeconds.trimmed(), &head);
-    readDecimal(o.tailSeconds.trimmed(), &tail);
-    OnePassRow pass;
-    pass.trim = planTrim(o.trimHead, head, o.trimTail, tail, row.duration);
-    if (!pass.trim.problem.isEmpty()) {
-        failRow(row, failedStatus(pass.trim.problem), trimReason(pass.trim.problem));
-        return;
-    }
-    pass.source = shortForm(row.source);
-    pass.frame = facts.displaySize(); // as shown: a phone's rotation applied, as the filters see it
-    pass.hasAudio = info.hasAudio;
-    pass.duration = row.duration;
-    pass.fontName = m_fontName;
-    pass.audio = o.mergeAudio ? shortForm(o.audioPath) : QString();
-    pass.topImage = o.topBottom ? shortForm(o.topImage) : QString();
-    pass.bottomImage = o.topBottom ? shortForm(o.bottomImage) : QString();
-
-    const QString working = onePassStatus(static_cast<int>(onePassEdits(o, pass).size()));
-    setStatus(row.id, working);
-    monitor()->setLastStatus(working);
-    if (o.dryRun) {
-        step(row, onePassLine(o, pass, shortForm(target)), target, false);
-        finishItem(row.index, QString(), target, row.source);
-        return;
-    }
-
-    // Progress against the length the output will have; the row shows it beside its status.
-    const double length = pass.trim.runs ? pass.trim.length : row.duration;
-    monitor()->setTotalDuration(clockFromSeconds(static_cast<int>(std::lround(length))));
-    int shown = -1;
-    const OutputHandler progress = [this, &row, &working, &shown](const ToolReport &report) {
-        monitor()->reportProgress(report);
-        const int percent = monitor()->percent();
-        if (percent != shown) {
-            shown = percent;
-            setStatus(row.id, working + QStringLiteral(" %1%").arg(percent));
-        }
-    };
-    const QString partial = temporaryOutput(target);
-    QString output;
-    ToolResult result = run(m_program, onePassLine(o, pass, shortForm(partial)), progress, &output);
-    // A picture the animated placing wrote no video for is placed as a still image, as the
-    // watermark edit does.
-    if (o.watermark && isAnimatedWatermark(o.watermarkPath) && hasEmptyVideoMarker(output) &&
-        !abortRequested()) {
-        pass.animatedWatermark = false;
-        removeFile(partial);
-        output.clear();
-        result = run(m_program, onePassLine(o, pass, shortForm(partial)), progress, &output);
-    }
-    if (!putInPlace(row, result, output, partial, row.hasVideo, target)) {
-        failRow(row, failure(row, working), row.stepReason);
-        return;
-    }
-    setStatus(row.id, doneStatus());
-    monitor()->setLastStatus(doneStatus());
-    finishItem(row.index, doneStatus(), target, row.source);
-}
-
-bool ClipJob::runEdit(Row &row, int editNumber) {
-    const auto edit = static_cast<ClipEdit>(editNumber);
-    const ClipOptions &o = m_options;
-    const QString in = shortForm(row.current);
-    const QString out = shortForm(row.other);
-    const bool video = row.hasVideo;
-    switch (edit) {
-    case ClipEdit::Trim:
-        return step(row, trimLine(in, row.trim, out), row.other, video);
-    case ClipEdit::FrameRate:
-        return step(row, frameRateLine(in, o.fps.trimmed(), out), row.other, video);
-    case ClipEdit::RemoveSound:
-        row.hasAudio = false;
-        return step(row, fixedEditLine(edit, in, out), row.other, video);
-    case ClipEdit::Subtitle: {
-        const SubtitleStyle style = subtitleStyle(o, m_fontName);
-        return step(row, subtitleLine(in, style, out), row.other, video);
-    }
-    case ClipEdit::MergeAudio: {
-        // Rows side by side each lower their own copy of the audio.
-        const QString audio = audioWorkFile(m_workFolder, o.audioPath, workers() > 1 ? row.index + 1 : 0);
-        bool ok = false;
-        if (o.removeSound) {
-            // The video has no sound left: the audio, cut to the video's length, becomes its sound.
-            const double length = row.trim.runs ? row.trim.length : row.duration;
-            ok = step(row, audioCutLine(shortForm(o.audioPath), secondsText(length), shortForm(audio)), audio,
-                      false) &&
-                 step(row, audioReplaceLine(in, shortForm(audio), out), row.other, video);
-        } else if (!row.hasAudio) {
-            // Nothing to mix with: the lowered audio goes over silence.
-            ok = step(row, audioLowerLine(shortForm(o.audioPath), shortForm(audio)), audio, false) &&
-                 step(row, audioOverSilenceLine(in, shortForm(audio), out), row.other, video);
-        } else {
-            ok = step(row, audioLowerLine(shortForm(o.audioPath), shortForm(audio)), audio, false) &&
-                 step(row, audioMixLine(in, shortForm(audio), out), row.other, video);
-        }
-        row.hasAudio = true;
-        return ok;
-    }
-    case ClipEdit::Delogo:
-        return step(row,
-                    delogoLine(in, o.delogoX.trimmed(), o.delogoY.trimmed(), o.delogoWidth.trimmed(),
-                               o.delogoHeight.trimmed(), out),
-                    row.other, video);
-    case ClipEdit::Watermark: {
-        const QString x = o.watermarkX.trimmed();
-        const QString y = o.watermarkY.trimmed();
-        if (isAnimatedWatermark(o.watermarkPath)) {
-            QString collected;
-            const bool ok = step(row, animatedWatermarkLine(in, o.watermarkPath, x, y, out), row.other, video,
-                                 &collected);
-            // A picture the animated placing wrote no video for is placed as a still image.
-            if (!hasEmptyVideoMarker(collected))
-                return ok;
-        }
-        return step(row, stillWatermarkLine(in, o.watermarkPath, x, y, out), row.other, video);
-    }
-    case ClipEdit::TopBottom:
-        return step(row, topBottomLine(in, shortForm(o.topImage), shortForm(o.bottomImage), out), row.other,
-                    video);
-    case ClipEdit::Resize:
-        return step(row, resizeLine(in, o.width.trimmed(), o.height.trimmed(), o.ratio.trimmed(), out),
-                    row.other, video);
-    case ClipEdit::BlurBorder: {
-        double percent = 0;
-        readPercent(o.blurPercent.trimmed(), &percent);
-        return step(row,
-                    blurBorderLine(in, row.frame.width(), row.frame.height(), percent, row.hasAudio, out),
-                    row.other, video);
-    }
-    default:
-        return step(row, fixedEditLine(edit, in, out), row.other, video);
-    }
 }
 
 } // namespace yz

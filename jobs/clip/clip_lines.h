@@ -1,98 +1,19 @@
 #pragma once
 
+#include "jobs/clip/clip_edits.h"
 #include "jobs/clip/clip_options.h"
+#include "jobs/clip/clip_values.h"
+#include "jobs/clip/trim_plan.h"
 #include "tool/tool_runner.h"
 
 #include <QList>
 #include <QString>
 
-// The clip job's argument lines, one builder per form of line, and the numbers they carry.
-// Paths are given as they should stand in the line (already in their short form); every
-// value is one argument of its own, so a blank or a quote in it can never add arguments.
-// Each line's text() is the classic command line the tool has always been given.
+// The clip job's argument lines, one builder per form of line. Paths are given as they should
+// stand in the line (already in their short form); every value is one argument of its own, so
+// a blank or a quote in it can never add arguments. Each line's text() is the classic command
+// line the tool has always been given.
 namespace yz {
-
-/// The twenty edits in the order a row goes through them.
-enum class ClipEdit {
-    Trim,
-    FrameRate,
-    Sharpen,
-    RemoveColour,
-    RemoveSound,
-    FlickerHalo,
-    HFlip,
-    VFlip,
-    RotateCw,
-    RotateCcw,
-    FadeIn,
-    ColourCycle,
-    Halo,
-    Subtitle,
-    MergeAudio,
-    Delogo,
-    Watermark,
-    TopBottom,
-    Resize,
-    BlurBorder,
-};
-
-/// The row's status texts before and after an edit ("添加图片水印" / "已加图片水印").
-struct ClipEditTexts {
-    QString before;
-    QString after;
-};
-ClipEditTexts clipEditTexts(ClipEdit edit);
-
-/// The edits the options choose, in the order they run. The trim and the blurred border
-/// have conditions of their own that only a row can tell (its duration, its frame size).
-QList<ClipEdit> chosenEdits(const ClipOptions &options);
-
-/// Whole seconds of an "h:m:s" text (each piece cut to an integer); 0 without two colons.
-/// "00:01:23" gives 83, "1:02:03.9" 3723, "83" 0.
-int secondsFromClock(const QString &text);
-/// "hh:mm:ss" of whole seconds; hours above 99 keep their last two digits. 83 gives "00:01:23".
-QString clockFromSeconds(int seconds);
-
-/// A strict decimal number ("3", "-2", "2.9", ".5"); no blanks, exponents, "inf" or "nan".
-bool readDecimal(const QString &text, double *value = nullptr);
-/// A strict whole number ("1280", "-2").
-bool readInteger(const QString &text, long long *value = nullptr);
-
-/// Why a chosen trim cannot be made; the row fails with "失败：" + the text.
-namespace clipTrimStatus {
-inline QString noDuration() {
-    return QStringLiteral("无法修减片断：视频时长未知");
-}
-inline QString negative() {
-    return QStringLiteral("无法修减片断：减去的秒数不能是负数");
-}
-QString tooLong(double cut, double duration);
-} // namespace clipTrimStatus
-
-/// Where the trim cuts a row: from `start` seconds on, `length` seconds. It runs when a trim
-/// option is on and something is cut; a chosen trim that cannot be made (the video's length
-/// unknown, a negative cut, or head and tail together as long as the video) says why in
-/// `problem`, and the row fails with it rather than going on untrimmed.
-struct TrimPlan {
-    double start = 0;
-    double length = 0;
-    bool runs = false;
-    QString problem;
-};
-/// head and tail in seconds (used only when their option is on); `duration` the video's
-/// length in seconds, 0 when unknown.
-TrimPlan planTrim(bool headOn, double head, bool tailOn, double tail, double duration);
-
-/// The length the tool prints for the first input ("Duration: 00:01:02.50" gives 62.5);
-/// 0 when it printed none.
-double durationSeconds(const QString &output);
-
-/// Seconds as the lines write a time: whole milliseconds, no trailing zeros (3, 2.9, 115.04).
-QString secondsText(double seconds);
-
-/// A number the way the lines write computed values: integers plainly, fractions with at most
-/// 13 significant digits and no trailing zeros (48, 21.5).
-QString decimalText(double value);
 
 /// The blurred border's numbers for a W x H frame shrunk to p percent: the inner picture's
 /// size (cut to integers) and its offset (fractional).
@@ -103,27 +24,10 @@ struct BlurGeometry {
     double y = 0;
 };
 BlurGeometry blurGeometry(int width, int height, double percent);
-/// The number of video frames a run reports having written (its last "frame=" count); -1 when
-/// the output shows none (no video in the output).
-int writtenFrames(const QString &output);
-
-/// The percentage of a "90%" or "90" text (every "%" removed); false when it is no number.
-bool readPercent(const QString &text, double *percent);
-
-/// Six upper-case hexadecimal digits red, green, blue of a colour value with red in the
-/// lowest byte: 65535 gives "FFFF00".
-QString hexColour(quint32 colour);
 
 /// The subtitle's x expression: moving left ("向左") it enters at the right edge, otherwise it
 /// enters at the left.
 QString subtitleXExpression(const QString &direction, const QString &speed);
-/// The subtitle text as it goes between the quotes of "text='…'": escaped for the three
-/// readings the tool gives it (filter graph, option value, text expansion), so that every
-/// character is drawn as typed. Ordinary text comes out unchanged.
-QString drawtextText(const QString &text);
-/// A value that stands unquoted in a filter's option list (the font file's name), escaped for
-/// the filter graph and the option reading; ordinary names come out unchanged.
-QString filterValue(const QString &value);
 
 /// What the subtitle line needs besides its two paths.
 struct SubtitleStyle {

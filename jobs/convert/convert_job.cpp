@@ -5,7 +5,6 @@
 #include "jobs/frame/finished_output.h"
 #include "lists/video_list.h"
 #include "tool/failure_reason.h"
-#include "tool/media_probe.h"
 #include "tool/path_helpers.h"
 #include "tool/run_directory.h"
 #include "tool/source_check.h"
@@ -16,6 +15,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 
 namespace yz {
 
@@ -113,10 +113,19 @@ void ConvertJob::runItem(int index, int /*count*/) {
         return;
     }
 
+    // The source's streams, once asked for: a dry run and a resume ask before the run, a run
+    // only when the classic line will not do.
+    std::optional<MediaFacts> probed;
+    const auto sourceFacts = [&]() -> const MediaFacts & {
+        if (!probed)
+            probed = probe(source, program);
+        return *probed;
+    };
+
     // A resumed run passes by a row whose output already reads back whole, as long as its
     // source promises. The source is not deleted then: this run has not made the output.
     if (options.skipDone) {
-        if (outputReadsWhole(target, program, describedSeconds(probeOutput(source, program)))) {
+        if (outputReadsWhole(target, program, sourceFacts().duration)) {
             monitor()->setLastStatus(finishedStatus::Skipped);
             postStatus(m_list, id, finishedStatus::Skipped);
             finishItem(row, finishedStatus::Skipped, target, source);
@@ -129,8 +138,7 @@ void ConvertJob::runItem(int index, int /*count*/) {
                          options.format.compare(QStringLiteral("wmv"), Qt::CaseInsensitive) == 0;
     if (options.dryRun) {
         // The very line a run would take: planned from the source's streams.
-        const MediaFacts facts = probe(source, program);
-        ConvertPlan plan = planConversion(facts, source, options.format, target);
+        ConvertPlan plan = planConversion(sourceFacts(), source, options.format, target);
         // A run tries the classic line first (WMV's stream copy aside): that is its line.
         if (!plan.failure.isEmpty() && !wmvCopy) {
             plan.failure.clear();
@@ -210,7 +218,7 @@ void ConvertJob::runItem(int index, int /*count*/) {
         }
     }
     if (!ok && !planned && !toolMissing && !abortRequested() && QFileInfo::exists(source)) {
-        facts = probe(source, program);
+        facts = sourceFacts();
         plan = planConversion(facts, source, options.format, partial);
         planned = true;
         if (plan.failure.isEmpty() && !(plan.classic && classicTried)) {
@@ -276,17 +284,6 @@ void ConvertJob::reportNotStarted(int index) {
         return;
     postStatus(m_list, id, frameStatus::NotStarted);
     finishItem(row, frameStatus::NotStarted, QString(), m_list->itemText(row, VideoList::PathColumn));
-}
-
-MediaFacts ConvertJob::probe(const QString &path, const QString &program) {
-    QString output;
-    const QString prober = probeProgramFor(program);
-    if (!prober.isEmpty()) {
-        run(prober, streamProbeLine(path), {}, &output);
-        return readProbeJson(output);
-    }
-    run(program, ArgLine().opts(QStringLiteral("-hide_banner -i")).path(shortForm(path)), {}, &output);
-    return readToolDescription(output);
 }
 
 } // namespace yz

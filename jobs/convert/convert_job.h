@@ -46,9 +46,6 @@ private:
     void runItem(int index, int count) override;
     void reportNotStarted(int index) override;
 
-    /// The streams of a file, from one probe run of this job.
-    MediaFacts probe(const QString &path, const QString &program);
-
     /// Adds the list's paths to m_taken (each distinct path looks at the disk once).
     void addRowPaths();
     /// The target of the row's source, kept from every later target of the run.

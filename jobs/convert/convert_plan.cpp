@@ -133,34 +133,23 @@ bool classicTakesAll(const MediaFacts &facts, const QString &source, const QStri
         return false;
     if (facts.count(Kind::Subtitle) > 0 || facts.count(Kind::Attachment) > 0)
         return false;
-    switch (convertLineKind(source, format)) {
-    case ConvertLineKind::ForcedFormat:
-        // Everything is encoded for the container by the tool's own choice of codecs.
+    const ConvertLineKind kind = convertLineKind(source, format);
+    // Everything is encoded for the container by the tool's own choice of codecs.
+    if (kind == ConvertLineKind::ForcedFormat)
         return true;
-    case ConvertLineKind::VideoCopy:
-        // The picture is copied and the sound encoded for the container: the classic way for
-        // AAC sound; any other sound is copied where the container takes it.
-        if (!rules.video.contains(v->codec))
-            return false;
-        for (const StreamFacts &s : facts.streams) {
-            if (s.kind == Kind::Audio && s.codec != QLatin1String("aac"))
-                return false;
-        }
-        return true;
-    case ConvertLineKind::StreamCopy:
-        break;
-    }
-    // ASF takes H.264 in its start-code form only: the copy needs a filter the line lacks.
-    if (format.compare(QStringLiteral("wmv"), Qt::CaseInsensitive) == 0)
+    // ASF takes H.264 in its start-code form only: the stream copy needs a filter the line lacks.
+    if (kind == ConvertLineKind::StreamCopy &&
+        format.compare(QStringLiteral("wmv"), Qt::CaseInsensitive) == 0)
         return false;
+    // Both other lines copy the picture, which the container must take, and want AAC sound: the
+    // video copy encodes the sound for the container the classic way for AAC only (any other
+    // sound is copied where the container takes it), and the stream copy's AAC header filter
+    // refuses any other sound.
     if (!rules.video.contains(v->codec))
         return false;
-    for (const StreamFacts &s : facts.streams) {
-        // The line's AAC header filter refuses any other sound.
-        if (s.kind == Kind::Audio && s.codec != QLatin1String("aac"))
-            return false;
-    }
-    return true;
+    return std::all_of(facts.streams.cbegin(), facts.streams.cend(), [](const StreamFacts &s) {
+        return s.kind != Kind::Audio || s.codec == QLatin1String("aac");
+    });
 }
 
 ConvertPlan planConversion(const MediaFacts &facts, const QString &source, const QString &format,

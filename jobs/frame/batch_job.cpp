@@ -5,6 +5,7 @@
 #include "tool/failure_reason.h"
 #include "tool/processors.h"
 #include "tool/source_check.h"
+#include "tool/stream_probe.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -190,6 +191,10 @@ void BatchJob::finishItem(int item, const QString &status, const QString &output
 ToolResult BatchJob::run(const QString &program, const ArgLine &args, const OutputHandler &handler,
                          QString *output) {
     return runToolJoined(program, args, handler, output, &m_runs);
+}
+
+MediaFacts BatchJob::probe(const QString &path, const QString &program) {
+    return probeStreams(path, program, &m_runs);
 }
 
 // Status writes are posted rather than waited for, so the worker never blocks on the

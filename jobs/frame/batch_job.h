@@ -15,6 +15,7 @@
 namespace yz {
 
 class VideoList;
+struct MediaFacts;
 
 /// Status texts the frame gives, the same in every job.
 namespace frameStatus {
@@ -134,6 +135,8 @@ protected:
     /// (runToolJoined), so a marker that a read boundary cut is whole again when it is read.
     ToolResult run(const QString &program, const ArgLine &args, const OutputHandler &handler = {},
                    QString *output = nullptr);
+    /// The streams of a file, from one probe run of this job (see probeStreams()).
+    MediaFacts probe(const QString &path, const QString &program);
 
     /// Writes a status into the list's status column of the row with identity `id`, posted
     /// to the list's thread, so the worker never blocks on it; nothing happens when the row

@@ -1,24 +1,14 @@
 #include "jobs/frame/finished_output.h"
 
-#include "tool/media_probe.h"
 #include "tool/path_helpers.h"
+#include "tool/stream_probe.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
 
 namespace yz {
-
-std::optional<double> describedSeconds(const QString &output) {
-    static const QRegularExpression duration(
-        QStringLiteral("Duration: (\\d+):(\\d\\d):(\\d\\d(?:\\.\\d+)?)"));
-    const QRegularExpressionMatch m = duration.match(output);
-    if (!m.hasMatch())
-        return std::nullopt;
-    return m.captured(1).toDouble() * 3600 + m.captured(2).toDouble() * 60 + m.captured(3).toDouble();
-}
 
 bool outputReadsWhole(const QString &path, const QString &program, std::optional<double> expectedSeconds,
                       double slackSeconds) {

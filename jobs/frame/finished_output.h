@@ -18,10 +18,6 @@ namespace finishedStatus {
 inline const QString Skipped = QStringLiteral("已完成，跳过");
 } // namespace finishedStatus
 
-/// Seconds of the first "Duration: HH:MM:SS.ff" in the tool's description; nothing when it
-/// printed none (or "N/A").
-std::optional<double> describedSeconds(const QString &output);
-
 /// Whether the file reads back whole: a non-empty regular file whose name does not begin
 /// with a dot (never a temporary output), whose description the tool prints with a duration
 /// above zero; when `expectedSeconds` is given, that duration lies within `slackSeconds` plus

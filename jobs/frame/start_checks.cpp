@@ -1,20 +1,16 @@
 #include "jobs/frame/start_checks.h"
 
-#include "jobs/clip/clip_checks.h"
-#include "jobs/clip/clip_options.h"
-#include "jobs/convert/convert_options.h"
-#include "jobs/merge/merge_options.h"
 #include "tool/failure_reason.h"
-#include "tool/media_probe.h"
 #include "tool/output_safety.h"
 #include "tool/path_helpers.h"
-#include "tool/run_directory.h"
-#include "tool/work_folder.h"
+#include "tool/stream_probe.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace yz::startChecks {
 
@@ -110,7 +106,10 @@ QString imageFile(const QString &path, const QString &what, const QString &progr
         return problem;
     if (knownPicture(path) || !QFileInfo::exists(program))
         return {};
-    if (!readMediaInfo(probeOutput(path, program)).hasVideo)
+    // Any picture the tool finds will do, a cover picture too.
+    const MediaFacts facts = readToolDescription(probeOutput(path, program));
+    if (std::none_of(facts.streams.cbegin(), facts.streams.cend(),
+                     [](const StreamFacts &s) { return s.kind == StreamFacts::Kind::Video; }))
         return QStringLiteral("%1“%2”不是图片文件。").arg(what, path);
     return {};
 }
@@ -120,92 +119,9 @@ QString audioFile(const QString &path, const QString &what, const QString &progr
         return problem;
     if (!QFileInfo::exists(program))
         return {};
-    if (!readMediaInfo(probeOutput(path, program)).hasAudio)
+    if (!readToolDescription(probeOutput(path, program)).hasAudio())
         return QStringLiteral("%1“%2”里没有声音。").arg(what, path);
     return {};
 }
 
 } // namespace yz::startChecks
-
-namespace yz {
-
-using namespace startChecks;
-
-namespace {
-
-const QString kOutputFolder = QStringLiteral("保存位置");
-const QString kWorkFolder = QStringLiteral("工作文件夹");
-
-} // namespace
-
-QString convertStartProblem(const ConvertOptions &options) {
-    if (options.dryRun || options.beside || options.folder.trimmed().isEmpty())
-        return {};
-    return writableFolder(options.folder, kOutputFolder);
-}
-
-QString mergeStartProblem(const MergeOptions &options) {
-    if (options.dryRun)
-        return {};
-    const QString folder = options.folder.trimmed().isEmpty() ? defaultOutputFolder() : options.folder;
-    for (const auto &[path, what] :
-         {std::pair{folder, kOutputFolder}, std::pair{workFolder(QStringLiteral("v_temp1")), kWorkFolder},
-          std::pair{workFolder(QStringLiteral("v_temp2")), kWorkFolder}}) {
-        if (const QString problem = writableFolder(path, what); !problem.isEmpty())
-            return problem;
-    }
-    return {};
-}
-
-QString clipStartProblem(const ClipOptions &o) {
-    if (o.dryRun)
-        return {};
-    const QString program = toolPath();
-    const QString folder = o.folder.trimmed().isEmpty() ? defaultOutputFolder() : o.folder;
-    if (QString problem = writableFolder(folder, kOutputFolder); !problem.isEmpty())
-        return problem;
-    if (QString problem = writableFolder(workFolder(QStringLiteral("v_tempx")), kWorkFolder);
-        !problem.isEmpty())
-        return problem;
-    if (o.subtitle) {
-        if (QString problem = clipFontProblem(o); !problem.isEmpty())
-            return problem;
-        // The tool finds the font by name in its own folder: the run copies it there.
-        const QString toolFolder = parentFolder(program);
-        if (!samePath(parentFolder(o.fontFile), toolFolder)) {
-            if (QString problem = writableFolder(toolFolder, QStringLiteral("ffmpeg 所在的文件夹"));
-                !problem.isEmpty())
-                return problem;
-        }
-    }
-    // Every named file is there before any of them is shown to the tool.
-    if (o.watermark)
-        if (QString problem = existingFile(o.watermarkPath, QStringLiteral("水印图片")); !problem.isEmpty())
-            return problem;
-    if (o.topBottom) {
-        if (QString problem = existingFile(o.topImage, QStringLiteral("顶端图片")); !problem.isEmpty())
-            return problem;
-        if (QString problem = existingFile(o.bottomImage, QStringLiteral("底端图片")); !problem.isEmpty())
-            return problem;
-    }
-    if (o.mergeAudio)
-        if (QString problem = existingFile(o.audioPath, QStringLiteral("音频文件")); !problem.isEmpty())
-            return problem;
-    if (o.watermark)
-        if (QString problem = imageFile(o.watermarkPath, QStringLiteral("水印图片"), program);
-            !problem.isEmpty())
-            return problem;
-    if (o.topBottom) {
-        if (QString problem = imageFile(o.topImage, QStringLiteral("顶端图片"), program); !problem.isEmpty())
-            return problem;
-        if (QString problem = imageFile(o.bottomImage, QStringLiteral("底端图片"), program);
-            !problem.isEmpty())
-            return problem;
-    }
-    if (o.mergeAudio)
-        if (QString problem = audioFile(o.audioPath, QStringLiteral("音频文件"), program); !problem.isEmpty())
-            return problem;
-    return {};
-}
-
-} // namespace yz

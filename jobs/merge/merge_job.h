@@ -5,7 +5,7 @@
 #include "jobs/frame/batch_job.h"
 #include "jobs/merge/merge_lines.h"
 #include "jobs/merge/merge_options.h"
-#include "tool/media_probe.h"
+#include "tool/media_facts.h"
 #include "tool/output_safety.h"
 
 #include <QHash>
@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <optional>
+#include <vector>
 
 namespace yz {
 
@@ -81,9 +82,9 @@ private:
     /// The status of a failed step: a forced stop, a missing tool or source, or the step's text.
     QString failureStatus(const QString &stepFailure, const QString &source = QString()) const;
 
-    /// What the tool says of each source (an empty description for one it cannot open).
-    QList<MediaInfo> describeSources(const QStringList &sources);
-    Piece normalise(const QString &source, const MediaInfo &info, const QString &work, int n);
+    /// What the tool says of each source (empty facts for one it cannot open).
+    QList<MediaFacts> describeSources(const QStringList &sources);
+    Piece normalise(const QString &source, const MediaFacts &facts, const QString &work, int n);
     Piece scale(const QString &work, int n, QSize size);
     /// Scales the made piece `from` to `size` into the file `output`.
     Piece scaleInto(const Piece &from, QSize size, const QString &output);
@@ -107,9 +108,28 @@ private:
     /// The name pair (i, j)'s output asks for.
     QString wantedOutput(int i, int j) const;
 
+    /// The sources (first and second indices) whose pieces the run's pairs need, each once, in
+    /// the order the pairs first need them.
+    struct Needed {
+        QList<int> first;
+        QList<int> second;
+    };
+
     /// With several workers: makes every piece the run's pairs need before the first pair,
     /// encodes side by side, and gives each pair its target (in the pairs' order).
     void prepareAll();
+    /// Gives each pair its target in the pairs' order, as one worker would, passing by the
+    /// pairs whose output stands (skipDone); counts the pairs that need each part.
+    Needed planTargets();
+    /// Encodes the needed sources side by side (a joined list needs all of its); false when
+    /// a stop cut the encodes short.
+    bool encodeSources(const Needed &needed, std::vector<Piece> &firstPieces,
+                       std::vector<Piece> &secondPieces);
+    /// The first parts from the encoded pieces: each one as it is, or the joined list at its
+    /// first piece's size; false when a stop cut the scaling short.
+    bool prepareFirstParts(const QList<int> &firstNeeded, const std::vector<Piece> &firstPieces);
+    /// The second parts at every size a first part has (and the joined second list at each).
+    void prepareSecondParts(const QList<int> &secondNeeded, const std::vector<Piece> &secondPieces);
     /// The second part j fitted to `size` (or the joined second list), as prepareAll made it.
     Piece preparedSecond(int j, QSize size) const;
     /// A prepared pair has ended: the pieces no later pair needs are removed.
@@ -129,8 +149,8 @@ private:
     QList<int> m_pairs;
     PieceFormat m_format;
     bool m_withAudio = false;
-    QList<MediaInfo> m_firstInfo;
-    QList<MediaInfo> m_secondInfo;
+    QList<MediaFacts> m_firstFacts;
+    QList<MediaFacts> m_secondFacts;
     /// The sources and the outputs planned so far; an output is never one of them.
     /// Sources described as no video (a picture, a sound file): they fail without an encode.
     QHash<QString, QString> m_notVideos; // source -> why it is no video
@@ -154,6 +174,10 @@ private:
     QMutex m_usesMutex;
     QHash<int, int> m_firstUses;  ///< pairs still to end that need first part i
     QHash<int, int> m_secondUses; ///< pairs still to end that need second part j
+
+    /// Why the last step this thread ran failed, in the user's words; empty after a success.
+    /// Encodes side by side each have their own.
+    static thread_local QString t_stepReason;
 };
 
 } // namespace yz

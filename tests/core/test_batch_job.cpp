@@ -2,8 +2,8 @@
 // only the asking job's tool, politely first and by force after the grace.
 #include "jobs/frame/batch_job.h"
 #include "support/test_support.h"
-#include "tool/media_probe.h"
 #include "tool/output_safety.h"
+#include "tool/tool_description.h"
 #include "tool/work_folder.h"
 
 #include <QDir>
@@ -153,7 +153,7 @@ private Q_SLOTS:
         QVERIFY2(seconds > 0 && seconds < 60, qPrintable(QString::number(seconds)));
     }
 
-    void mediaInfo_data() {
+    void describedFacts_data() {
         QTest::addColumn<QString>("output");
         QTest::addColumn<QString>("pixelFormat");
         QTest::addColumn<double>("fps");
@@ -182,18 +182,27 @@ private Q_SLOTS:
                           "'b.mp4':\r\n  Stream #0:1: Audio: aac, 48000 Hz, stereo\r\n")
             << "yuv444p" << 30.0 << 0 << 0 << "";
     }
-    void mediaInfo() {
+    void describedFacts() {
         QFETCH(QString, output);
-        const MediaInfo info = readMediaInfo(output);
-        QCOMPARE(info.duration, QStringLiteral("00:00:02"));
-        QVERIFY(info.hasVideo);
-        QTEST(info.pixelFormat, "pixelFormat");
-        QTEST(info.fps, "fps");
-        QTEST(info.sampleRate, "sampleRate");
-        QTEST(info.channels, "channels");
-        QTEST(info.audioCodec, "audioCodec");
-        QCOMPARE(info.hasAudio, info.sampleRate > 0);
-        QCOMPARE(hasNonAacAudio(output), info.audioCodec == QLatin1String("aac_latm"));
+        const MediaFacts facts = readToolDescription(output);
+        QCOMPARE(facts.duration, 2.0);
+        QVERIFY(facts.hasVideo());
+        QTEST(facts.video()->pixelFormat, "pixelFormat");
+        QTEST(facts.video()->fps, "fps");
+        StreamFacts audio;
+        bool nonAac = false;
+        for (const StreamFacts &s : facts.streams) {
+            if (s.kind == StreamFacts::Kind::Audio) {
+                if (audio.kind != StreamFacts::Kind::Audio)
+                    audio = s;
+                nonAac = nonAac || s.codec != QLatin1String("aac");
+            }
+        }
+        QTEST(audio.sampleRate, "sampleRate");
+        QTEST(audio.channels, "channels");
+        QTEST(audio.codec, "audioCodec");
+        QCOMPARE(facts.hasAudio(), audio.sampleRate > 0);
+        QCOMPARE(nonAac, audio.codec == QLatin1String("aac_latm"));
     }
 
     // Targets never replace a file; temporary outputs are hidden beside their target.

@@ -4,9 +4,9 @@
 
 #include "jobs/clip/clip_settings.h"
 #include "support/test_support.h"
-#include "tool/media_probe.h"
 #include "tool/run_directory.h"
 #include "tool/settings_file.h"
+#include "tool/stream_probe.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,6 +6,7 @@
 #include "jobs/clip/clip_checks.h"
 #include "jobs/clip/clip_lines.h"
 #include "support/test_support.h"
+#include "tool/tool_description.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -305,9 +306,11 @@ void TestClipLines::smallRules() {
     QCOMPARE(subtitleXExpression(QStringLiteral("向右"), QStringLiteral("3")),
              QStringLiteral("x=(mod(3*n\\,w+tw)-tw)"));
 
-    QCOMPARE(durationSeconds(QStringLiteral("Input #0\n  Duration: 00:01:02.50, start: 0.000000")), 62.5);
-    QCOMPARE(durationSeconds(QStringLiteral("  Duration: 123:00:01.00, start")), 442801.0);
-    QCOMPARE(durationSeconds(QStringLiteral("  Duration: N/A, start: 0.000000")), 0.0);
+    QCOMPARE(
+        describedSeconds(QStringLiteral("Input #0\n  Duration: 00:01:02.50, start: 0.000000")).value_or(0),
+        62.5);
+    QCOMPARE(describedSeconds(QStringLiteral("  Duration: 123:00:01.00, start")).value_or(0), 442801.0);
+    QCOMPARE(describedSeconds(QStringLiteral("  Duration: N/A, start: 0.000000")).value_or(0), 0.0);
     QCOMPARE(secondsText(115.04), QStringLiteral("115.04"));
     QCOMPARE(secondsText(3), QStringLiteral("3"));
     QCOMPARE(secondsText(2.0004), QStringLiteral("2"));

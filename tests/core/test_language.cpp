@@ -11,6 +11,7 @@
 #include "support/test_support.h"
 #include "tool/failure_reason.h"
 #include "tool/language.h"
+#include "tool/language_option.h"
 #include "tool/source_check.h"
 #include "tool/tool_runner.h"
 
@@ -198,6 +199,30 @@ private Q_SLOTS:
                      qPrintable(reason + QStringLiteral(" -> ") + shown));
         else
             QCOMPARE(shown, english);
+    }
+
+    // Both programs take "--lang" out of their command line with this one reader.
+    void languageOption_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("missingValue");
+        QTest::addColumn<QStringList>("rest");
+        QTest::newRow("before the command") << QStringList{"--lang", "en", "convert", "a.mp4"} << "en"
+                                            << false << QStringList{"convert", "a.mp4"};
+        QTest::newRow("inline, after it") << QStringList{"convert", "--lang=en", "a.mp4"} << "en" << false
+                                          << QStringList{"convert", "a.mp4"};
+        QTest::newRow("the last one counts")
+            << QStringList{"--lang", "zh", "--lang=en"} << "en" << false << QStringList{};
+        QTest::newRow("a path after --") << QStringList{"a.mp4", "--", "--lang", "en"} << "" << false
+                                         << QStringList{"a.mp4", "--", "--lang", "en"};
+        QTest::newRow("no value") << QStringList{"convert", "--lang"} << "" << true << QStringList{"convert"};
+    }
+    void languageOption() {
+        QFETCH(QStringList, arguments);
+        const LanguageOption option = takeLanguageOption(arguments);
+        QTEST(option.language, "language");
+        QTEST(option.missingValue, "missingValue");
+        QTEST(option.rest, "rest");
     }
 
     void cliVersionAndLanguage() {

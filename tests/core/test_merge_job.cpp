@@ -4,7 +4,6 @@
 
 #include "jobs/merge/merge_job.h"
 #include "support/test_support.h"
-#include "tool/media_probe.h"
 #include "tool/run_directory.h"
 #include "tool/stream_probe.h"
 #include "tool/work_folder.h"

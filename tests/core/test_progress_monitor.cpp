@@ -2,9 +2,9 @@
 // sizes read from tool output, on texts and on real ffmpeg runs.
 
 #include "support/test_support.h"
-#include "tool/media_probe.h"
 #include "tool/progress_monitor.h"
 #include "tool/run_directory.h"
+#include "tool/stream_probe.h"
 
 #include <QFile>
 #include <QSignalSpy>

@@ -78,6 +78,9 @@ void TestStreamProbe::toolDescription() {
     QCOMPARE(phone.video()->pixelFormat, QStringLiteral("yuv420p"));
     QCOMPARE(phone.displaySize(), QSize(180, 320));
     QCOMPARE(phone.count(K::Audio), 1);
+    QCOMPARE(phone.video()->fps, 30.0);
+    QCOMPARE(phone.streams.at(1).sampleRate, 48000);
+    QCOMPARE(phone.streams.at(1).channels, 1);
 
     // The second input of a run is read as well; an output section is never read as input.
     const MediaFacts tracks = readToolDescription(
@@ -111,9 +114,10 @@ void TestStreamProbe::probeJson() {
     const MediaFacts f = readProbeJson(QStringLiteral(R"({
         "streams": [
             {"index": 0, "codec_name": "h264", "codec_type": "video", "width": 1920, "height": 1080,
-             "pix_fmt": "yuv420p", "field_order": "progressive",
+             "pix_fmt": "yuv420p", "field_order": "progressive", "avg_frame_rate": "30000/1001",
              "side_data_list": [{"side_data_type": "Display Matrix", "rotation": -90}]},
-            {"index": 1, "codec_name": "aac", "codec_type": "audio", "channels": 2},
+            {"index": 1, "codec_name": "aac", "codec_type": "audio", "channels": 2, "sample_rate": "48000",
+             "avg_frame_rate": "0/0"},
             {"index": 2, "codec_name": "mjpeg", "codec_type": "video", "width": 300, "height": 300,
              "disposition": {"attached_pic": 1}},
             {"index": 3, "codec_name": "mpeg2video", "codec_type": "video", "width": 720, "height": 576,
@@ -129,6 +133,10 @@ void TestStreamProbe::probeJson() {
     QCOMPARE(f.video()->rotation, 90);
     QCOMPARE(f.count(K::Video), 2); // the cover picture is no video
     QVERIFY(f.streams.at(3).interlaced);
+    // The same facts as the tool's description gives.
+    QCOMPARE(f.video()->fps, 30000.0 / 1001);
+    QCOMPARE(f.streams.at(1).sampleRate, 48000);
+    QCOMPARE(f.streams.at(1).fps, 0.0);
     QVERIFY(!readProbeJson(QStringLiteral("{}")).opened);
     const MediaFacts cut =
         readProbeJson(QStringLiteral("[mov @ 0x1] moov atom not found\n"

@@ -1,0 +1,140 @@
+#include "jobs/merge/merge_job.h"
+
+#include "tool/failure_reason.h"
+#include "tool/path_helpers.h"
+#include "tool/source_check.h"
+#include "tool/tool_description.h"
+
+#include <QFileInfo>
+
+namespace yz {
+
+thread_local QString MergeJob::t_stepReason;
+
+bool MergeJob::step(const ArgLine &line, const QString &output, QString *captured,
+                    const OutputHandler &handler) {
+    if (m_options.dryRun) {
+        Q_EMIT commandPlanned(m_pair, m_program, line.text());
+        return true;
+    }
+    // The join lines carry no "-y": an old file would make the tool ask.
+    removeFile(output);
+    QString printed;
+    const ToolResult result = run(m_program, line, handler, &printed);
+    if (captured)
+        *captured = printed;
+    if (result.end == ToolResult::End::Missing)
+        m_toolMissing = true;
+    t_stepReason.clear();
+    if (result.succeeded() && !outputWriteFailed(printed) && outputWritten(output))
+        return true;
+    t_stepReason = runFailureReason(result, printed);
+    if (t_stepReason.isEmpty() && result.succeeded())
+        t_stepReason = QStringLiteral("ffmpeg 没有写出文件");
+    removeFile(output);
+    return false;
+}
+
+QString MergeJob::failureStatus(const QString &stepFailure, const QString &source) const {
+    if (abortRequested())
+        return mergeStatus::Stopped;
+    if (m_toolMissing)
+        return status::missingTool(m_program);
+    if (!source.isEmpty() && !QFileInfo::exists(source))
+        return status::NoSuchFile;
+    return stepFailure;
+}
+
+MergeJob::Piece MergeJob::normalise(const QString &source, const MediaFacts &facts, const QString &work,
+                                    int n) {
+    const PieceAudio audio = !m_withAudio       ? PieceAudio::None
+                             : facts.hasAudio() ? PieceAudio::Keep
+                                                : PieceAudio::Silent;
+    Piece piece;
+    piece.path = normalisedPath(work, n);
+    if (const ItemProblem problem = sourceProblem(source); !problem.isEmpty()) {
+        piece.failure = problem.status;
+        piece.reason = problem.reason;
+        return piece;
+    }
+    if (m_notVideos.contains(source)) {
+        piece.failure = failureStatus(mediaStatus::NotVideo, source);
+        if (piece.failure == mediaStatus::NotVideo)
+            piece.reason = m_notVideos.value(source);
+        return piece;
+    }
+    QString captured;
+    ++m_encodes;
+    if (!step(normaliseLine(source, work, n, m_format, audio), piece.path, &captured)) {
+        // A file the tool cannot read as a video (empty, cut off) is named as such.
+        const MediaFacts read = readToolDescription(captured);
+        const bool notVideo = read.unreadable || (read.opened && !read.isVideo());
+        piece.failure = failureStatus(notVideo ? mediaStatus::NotVideo : mergeStatus::EncodeFailed, source);
+        piece.reason = t_stepReason;
+        return piece;
+    }
+    piece.made = true;
+    // The tool describes its input first: the source's frame size as shown (a phone's rotation
+    // applied), which the encode keeps upright and with even sides. A dry run plans with the
+    // description made at the start; a source the tool could not describe has no size then.
+    if (!m_options.dryRun)
+        piece.size = evenSize(readToolDescription(captured).displaySize());
+    else if (facts.opened)
+        piece.size = evenSize(facts.displaySize());
+    return piece;
+}
+
+MergeJob::Piece MergeJob::scale(const QString &work, int n, QSize size) {
+    Piece piece;
+    piece.path = scaledPath(work, n);
+    piece.size = size;
+    ++m_encodes;
+    if (!step(scaleLine(work, n, size, m_format), piece.path)) {
+        piece.failure = failureStatus(mergeStatus::ScaleFailed);
+        piece.reason = t_stepReason;
+        return piece;
+    }
+    piece.made = true;
+    return piece;
+}
+
+MergeJob::Piece MergeJob::scaleInto(const Piece &from, QSize size, const QString &output) {
+    Piece piece;
+    piece.path = output;
+    piece.size = size;
+    ++m_encodes;
+    if (!step(scaleFileLine(shortForm(from.path), size, m_format, shortForm(output)), output)) {
+        piece.failure = failureStatus(mergeStatus::ScaleFailed);
+        piece.reason = t_stepReason;
+        return piece;
+    }
+    piece.made = true;
+    return piece;
+}
+
+MergeJob::Piece MergeJob::joinList(const QString &work, const QStringList &parts) {
+    return joinInto(fileListPath(work), listOutputPath(work), joinListLine(work), parts);
+}
+
+MergeJob::Piece MergeJob::joinInto(const QString &list, const QString &output, const ArgLine &line,
+                                   const QStringList &parts) {
+    Piece piece;
+    piece.path = output;
+    if (!m_options.dryRun && !writeListFile(list, fileListText(parts))) {
+        piece.failure = failureStatus(mergeStatus::JoinFailed);
+        piece.reason = QStringLiteral("无法写入工作文件“%1”").arg(list);
+        return piece;
+    }
+    const bool joined = step(line, piece.path);
+    if (!m_options.dryRun)
+        removeFile(list);
+    if (!joined) {
+        piece.failure = failureStatus(mergeStatus::JoinFailed);
+        piece.reason = t_stepReason;
+        return piece;
+    }
+    piece.made = true;
+    return piece;
+}
+
+} // namespace yz
