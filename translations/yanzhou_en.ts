@@ -145,12 +145,12 @@
         <translation>Please choose the picture for the bottom of the video first!</translation>
     </message>
     <message>
-        <source>2到16384之间的整数（或-1、-2、0）</source>
-        <translation>a whole number from 2 to 16384 (or -1, -2, 0)</translation>
-    </message>
-    <message>
         <source>1到240之间的数字或分数</source>
         <translation>a number or fraction from 1 to 240</translation>
+    </message>
+    <message>
+        <source>2到16384之间的整数</source>
+        <translation>a whole number from 2 to 16384</translation>
     </message>
 </context>
 <context>
@@ -1076,6 +1076,89 @@ or install the system&apos;s ffmpeg package, then start this program again.</tra
     <message>
         <source>片头片尾共减%1秒，不短于视频时长%2秒</source>
         <translation>Head and tail together cut %1 s, not less than the duration of %2 s</translation>
+    </message>
+</context>
+<context>
+    <name>yz::startChecks</name>
+    <message>
+        <source>水印图片</source>
+        <translation>watermark picture</translation>
+    </message>
+    <message>
+        <source>顶端图片</source>
+        <translation>top picture</translation>
+    </message>
+    <message>
+        <source>底端图片</source>
+        <translation>bottom picture</translation>
+    </message>
+    <message>
+        <source>音频文件</source>
+        <translation>audio file</translation>
+    </message>
+    <message>
+        <source>ffmpeg 所在的文件夹</source>
+        <translation>folder of ffmpeg</translation>
+    </message>
+    <message>
+        <source>没有写入权限</source>
+        <translation>no permission to write there</translation>
+    </message>
+    <message>
+        <source>磁盘只读</source>
+        <translation>the disk is read-only</translation>
+    </message>
+    <message>
+        <source>磁盘空间不足</source>
+        <translation>no space left on the disk</translation>
+    </message>
+    <message>
+        <source>%1“%2”不是文件夹。</source>
+        <translation>The %1 “%2” is not a folder.</translation>
+    </message>
+    <message>
+        <source>无法创建%1“%2”：“%3”不是文件夹。</source>
+        <translation>Cannot create the %1 “%2”: “%3” is not a folder.</translation>
+    </message>
+    <message>
+        <source>无法创建%1“%2”：%3。</source>
+        <translation>Cannot create the %1 “%2”: %3.</translation>
+    </message>
+    <message>
+        <source>%1“%2”无法写入：%3。</source>
+        <translation>Cannot write into the %1 “%2”: %3.</translation>
+    </message>
+    <message>
+        <source>%1“%2”不存在。</source>
+        <translation>The %1 “%2” does not exist.</translation>
+    </message>
+    <message>
+        <source>%1“%2”不是文件。</source>
+        <translation>The %1 “%2” is not a file.</translation>
+    </message>
+    <message>
+        <source>%1“%2”无法读取：%3。</source>
+        <translation>Cannot read the %1 “%2”: %3.</translation>
+    </message>
+    <message>
+        <source>没有读取权限</source>
+        <translation>no permission to read it</translation>
+    </message>
+    <message>
+        <source>%1“%2”不是图片文件。</source>
+        <translation>The %1 “%2” is not a picture.</translation>
+    </message>
+    <message>
+        <source>%1“%2”里没有声音。</source>
+        <translation>The %1 “%2” has no sound.</translation>
+    </message>
+    <message>
+        <source>保存位置</source>
+        <translation>output folder</translation>
+    </message>
+    <message>
+        <source>工作文件夹</source>
+        <translation>work folder</translation>
     </message>
 </context>
 <context>

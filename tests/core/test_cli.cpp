@@ -32,7 +32,7 @@ private Q_SLOTS:
     void mixOfGoodAndBadInputs();
     void allGoodExitsZero();
     void deletionKeepsWhatTheContainerCannotHold();
-    void undeletableSourceIsSaidSo();
+    void lockedFolderIsSaidSo();
     void dryRun();
     void info();
     void noFfmpeg();
@@ -180,40 +180,53 @@ void TestCli::allGoodExitsZero() {
     QCOMPARE(streamKinds(target), (QStringList{"Video", "Audio"}));
 }
 
-// A source in a folder the user may not change is converted and kept: its line and the
-// summary say so, and the run still counts as made.
-void TestCli::undeletableSourceIsSaidSo() {
+// A folder the user may not change: an output folder there is refused in the user's words; a
+// source there is converted and kept, its line and the summary say so, and the run still
+// counts as made.
+void TestCli::lockedFolderIsSaidSo() {
     RunDir run;
     const QString locked = run.path() + "/locked";
     QVERIFY(QDir().mkpath(locked));
     const QString source = locked + "/clip.mp4";
     QVERIFY(makeClip(source));
-    const QStringList args{"convert",           "--format",         "mkv", "--into",
-                           run.path() + "/out", "--delete-sources", source};
+    // Root may write and delete anything: the runs go to an ordinary user then, who owns the files.
     QString program = cliPath();
-    QStringList arguments = args;
-    // Root may delete anything: the run goes to an ordinary user then, who owns the files.
+    QStringList before;
     if (::geteuid() == 0) {
         program = QStandardPaths::findExecutable("runuser");
         if (program.isEmpty() || QProcess::execute("chown", {"-R", "nobody", run.path()}) != 0)
             QSKIP("no ordinary user to run as");
         QFile::setPermissions(run.path(), QFile::permissions(run.path()) | QFileDevice::ExeOther);
-        arguments = QStringList{"-u", "nobody", "--", cliPath()} + args;
+        before = QStringList{"-u", "nobody", "--", cliPath()};
     }
     QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     const auto unlock = qScopeGuard([&] {
         QFile::setPermissions(locked,
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     });
-    QProcess p;
-    p.setProcessEnvironment(cliEnvironment(run.path()));
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.start(program, arguments);
-    QVERIFY(p.waitForFinished(180000));
-    CliRun r;
-    r.exitCode = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
+    const auto cli = [&](const QStringList &args) {
+        QProcess p;
+        p.setProcessEnvironment(cliEnvironment(run.path()));
+        p.setStandardInputFile(QProcess::nullDevice());
+        p.start(program, before + args);
+        CliRun r;
+        if (!p.waitForFinished(180000))
+            return r;
+        r.exitCode = p.exitCode();
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    };
+
+    // Into the folder: refused before any run, in the user's words.
+    const CliRun into = cli({"convert", "--format", "mkv", "--into", locked, source});
+    QCOMPARE(into.exitCode, 1);
+    QVERIFY2(into.err.contains("保存位置“" + locked + "”无法写入：没有写入权限。"), qPrintable(into.err));
+
+    // Out of it: converted, and the source that could not be deleted is said on its line and in
+    // the summary.
+    const CliRun r =
+        cli({"convert", "--format", "mkv", "--into", run.path() + "/out", "--delete-sources", source});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.lines(), QStringList{"任务完成\t" + run.path() + "/out/clip.mkv\t" + source +
                                     "\t原视频无法删除：没有权限"});

@@ -255,7 +255,8 @@ void TestClipOnePass::trimsThatCannotRunSayWhy() {
         QVERIFY2(whole.value(3).contains(QStringLiteral("不短于视频时长")), qPrintable(whole.value(3)));
 
         const QStringList stuck = runCli(args, hanging).lines().value(0).split(u'\t');
-        QCOMPARE(stuck.value(0), QStringLiteral("失败：正在转码"));
+        QCOMPARE(stuck.value(0),
+                 onePass ? QStringLiteral("失败：正在剪辑（1 项）") : QStringLiteral("失败：正在转码"));
         QCOMPARE(stuck.value(3), QStringLiteral("ffmpeg 长时间没有输出，已被结束"));
     }
 }
