@@ -1114,31 +1114,31 @@ or install the system&apos;s ffmpeg package, then start this program again.</tra
     </message>
     <message>
         <source>%1“%2”不是文件夹。</source>
-        <translation>The %1 “%2” is not a folder.</translation>
+        <translation>The %1 &quot;%2&quot; is not a folder.</translation>
     </message>
     <message>
         <source>无法创建%1“%2”：“%3”不是文件夹。</source>
-        <translation>Cannot create the %1 “%2”: “%3” is not a folder.</translation>
+        <translation>Cannot create the %1 &quot;%2&quot;: &quot;%3&quot; is not a folder.</translation>
     </message>
     <message>
         <source>无法创建%1“%2”：%3。</source>
-        <translation>Cannot create the %1 “%2”: %3.</translation>
+        <translation>Cannot create the %1 &quot;%2&quot;: %3.</translation>
     </message>
     <message>
         <source>%1“%2”无法写入：%3。</source>
-        <translation>Cannot write into the %1 “%2”: %3.</translation>
+        <translation>Cannot write into the %1 &quot;%2&quot;: %3.</translation>
     </message>
     <message>
         <source>%1“%2”不存在。</source>
-        <translation>The %1 “%2” does not exist.</translation>
+        <translation>The %1 &quot;%2&quot; does not exist.</translation>
     </message>
     <message>
         <source>%1“%2”不是文件。</source>
-        <translation>The %1 “%2” is not a file.</translation>
+        <translation>The %1 &quot;%2&quot; is not a file.</translation>
     </message>
     <message>
         <source>%1“%2”无法读取：%3。</source>
-        <translation>Cannot read the %1 “%2”: %3.</translation>
+        <translation>Cannot read the %1 &quot;%2&quot;: %3.</translation>
     </message>
     <message>
         <source>没有读取权限</source>
@@ -1146,11 +1146,11 @@ or install the system&apos;s ffmpeg package, then start this program again.</tra
     </message>
     <message>
         <source>%1“%2”不是图片文件。</source>
-        <translation>The %1 “%2” is not a picture.</translation>
+        <translation>The %1 &quot;%2&quot; is not a picture.</translation>
     </message>
     <message>
         <source>%1“%2”里没有声音。</source>
-        <translation>The %1 “%2” has no sound.</translation>
+        <translation>The %1 &quot;%2&quot; has no sound.</translation>
     </message>
     <message>
         <source>保存位置</source>
