@@ -54,11 +54,16 @@ MergeController::MergeController(MergePage *page, ProgressArea *progress, QObjec
                 if (!output.isEmpty() || status == QStringLiteral("未开始"))
                     return;
                 const QString shownStatus = displayStatus(status);
-                QString line = QFileInfo(m_targets.value(pair)).fileName() + tr("：") + shownStatus;
-                // A reason that only says the status again ("文件不存在") is left out.
+                QString line = QFileInfo(m_targets.value(pair)).fileName() + tr("：");
+                // A reason that says the status again ("不是视频文件或文件已损坏" after "不是视频文件")
+                // stands alone; another follows the status.
                 const QString reason = displayReason(detail.reason);
-                if (!reason.isEmpty() && reason != shownStatus)
-                    line += tr("（%1）").arg(reason);
+                if (reason.contains(shownStatus, Qt::CaseInsensitive))
+                    line += reason;
+                else if (!reason.isEmpty())
+                    line += shownStatus + tr("（%1）").arg(reason);
+                else
+                    line += shownStatus;
                 m_failures.append(line);
             });
     connect(m_job, &MergeJob::finished, this, &MergeController::onRunFinished);
