@@ -195,6 +195,18 @@ ClipOptionsPanel::ClipOptionsPanel(VideoList *clipList, QAbstractButton *startBu
     }
     acceptOnly(m_fontSize->lineEdit(), kSeconds);
 
+    // Whoever shows what the options make hears of every change.
+    for (QWidget *control : std::as_const(m_controls)) {
+        if (auto *box = qobject_cast<QCheckBox *>(control))
+            connect(box, &QCheckBox::toggled, this, &ClipOptionsPanel::optionsChanged);
+        else if (auto *edit = qobject_cast<QLineEdit *>(control))
+            connect(edit, &QLineEdit::textChanged, this, &ClipOptionsPanel::optionsChanged);
+        else if (auto *combo = qobject_cast<QComboBox *>(control))
+            connect(combo, &QComboBox::currentTextChanged, this, &ClipOptionsPanel::optionsChanged);
+        else if (auto *colour = qobject_cast<ColourButton *>(control))
+            connect(colour, &ColourButton::valueChanged, this, &ClipOptionsPanel::optionsChanged);
+    }
+
     buildLayout();
     refreshClipOptionsWithoutSaving();
 }
@@ -417,6 +429,19 @@ void ClipOptionsPanel::loadClipOptions() {
     m_savedFont = settings.read(section, kFontKey, findClipSetting(kFontKey)->defaultValue);
     if (m_fontsFilled)
         selectSavedFont();
+    refreshClipOptions();
+}
+
+void ClipOptionsPanel::showOptions(const ClipOptions &options) {
+    for (const ClipSetting &setting : clipSettings()) {
+        if (setting.key != kFontKey)
+            showControlValue(setting.key, setting.valueIn(options));
+    }
+    if (!options.fontEntry.isEmpty()) {
+        m_savedFont = options.fontEntry;
+        if (m_fontsFilled)
+            selectSavedFont();
+    }
     refreshClipOptions();
 }
 

@@ -65,6 +65,9 @@ public:
     /// Shows the options of the settings file (missing keys give their defaults), then
     /// refreshes. The saved font is selected once the font list is there.
     void loadClipOptions();
+    /// Shows the given options (a recipe): every page option, the font by its entry once the
+    /// font list is there; then refreshes, which saves them as the page's options.
+    void showOptions(const ClipOptions &options);
 
     /// While `owned` says true (a run is under way) the button is the run's stop button: the
     /// panel leaves its enabled state alone, whatever the list or the options do.
@@ -84,6 +87,11 @@ public:
     /// "文字颠倒": reverses the subtitle text by whole characters; an empty text is left alone.
     void reverseSubtitle();
 
+Q_SIGNALS:
+    /// Any option changed: a box ticked, a text typed, a choice or colour made, a font listed.
+    void optionsChanged();
+
+public:
     /// The open-file dialogs' filters as the page states them ("描述|*.a;*.b").
     static QString audioFilter() { return QStringLiteral("音频文件|*.mp3;*.wav"); }
     static QString imageFilter() { return QStringLiteral("图片文件|*.jpg;*.gif;*.png;*.jpeg"); }

@@ -24,7 +24,14 @@ ClipPage::ClipPage(VideoList *videoList, QWidget *parent) : QWidget(parent) {
          QStringLiteral("超级按钮33"), QStringLiteral("超级按钮34"), QStringLiteral("超级按钮31"),
          QStringLiteral("超级按钮32"), QStringLiteral("透明标签35"), tr("删除已选择的原视频地址")},
         listBox, listLayout);
-    layout->addWidget(listBox, 1);
+    // The preview takes part of the list's width: the list keeps its rows, the preview its
+    // pictures.
+    auto *topRow = new QHBoxLayout;
+    topRow->setSpacing(8);
+    topRow->addWidget(listBox, 3);
+    previewBox = stepBox(QStringLiteral("clipPreviewBox"), tr("效果预览"), this);
+    topRow->addWidget(previewBox, 2);
+    layout->addLayout(topRow, 1);
 
     optionsArea = stepBox(QStringLiteral("clipOptionsArea"), tr("第二步：设置新视频选项"), this);
     // Tall enough for all eight rows of options at the window's first size.

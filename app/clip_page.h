@@ -37,6 +37,10 @@ public:
     QGroupBox *listBox;
     ListControls list; ///< 超级列表框4; 超级按钮29, 30, 33, 34, 31, 32; count 透明标签35
 
+    /// Beside the list (objectName clipPreviewBox), "效果预览": empty here, its owner puts the
+    /// preview of the options into it.
+    QGroupBox *previewBox;
+
     /// Step 2, "第二步：设置新视频选项" (objectName clipOptionsArea): holds the clip
     /// options; empty here, its owner gives it a layout and its controls.
     QGroupBox *optionsArea;

@@ -3,6 +3,8 @@
 #include "app/clip_controller.h"
 #include "app/clip_options_panel.h"
 #include "app/clip_page.h"
+#include "app/clip_preview_area.h"
+#include "app/clip_recipe_bar.h"
 #include "app/convert_controller.h"
 #include "app/convert_page.h"
 #include "app/init_window.h"
@@ -237,6 +239,11 @@ void MainWindow::wireListsAndJobs() {
     m_clipOptionsPanel->loadClipOptions();
     m_clipOptionsPanel->fillFontList();
     addShutdownStep({}, [this] { m_clipOptionsPanel->saveClipOptions(); });
+    // Recipes above the options; the preview beside the list.
+    m_clipRecipes = new ClipRecipeBar(m_clipOptionsPanel, m_clipPage->optionsArea);
+    if (auto *areaLayout = qobject_cast<QBoxLayout *>(m_clipPage->optionsArea->layout()))
+        areaLayout->insertWidget(0, m_clipRecipes);
+    m_clipPreview = ClipPreviewArea::placeInto(m_clipPage->previewBox, m_clipList, m_clipOptionsPanel);
 
     // Clip job.
     m_clipController = new ClipController(m_clipPage, m_clipOptionsPanel, m_clipList, this);

@@ -20,6 +20,8 @@ class ClipController;
 class LanguageMenu;
 class ClipOptionsPanel;
 class ClipPage;
+class ClipPreviewArea;
+class ClipRecipeBar;
 class ConvertController;
 class ListCommands;
 class MergeListDrag;
@@ -50,6 +52,9 @@ public:
     /// The clip options in the clip page's options area.
     ClipOptionsPanel *clipOptionsPanel() const { return m_clipOptionsPanel; }
     ClipController *clipController() const { return m_clipController; }
+    /// The clip page's preview and its recipes.
+    ClipPreviewArea *clipPreviewArea() const { return m_clipPreview; }
+    ClipRecipeBar *clipRecipeBar() const { return m_clipRecipes; }
     ProgressArea *progressArea() const { return m_progressArea; }
     ConvertController *convertController() const { return m_convertController; }
     MergeController *mergeController() const { return m_mergeController; }
@@ -131,6 +136,8 @@ private:
     ClipPage *m_clipPage = nullptr;
     ClipOptionsPanel *m_clipOptionsPanel = nullptr;
     ClipController *m_clipController = nullptr;
+    ClipPreviewArea *m_clipPreview = nullptr;
+    ClipRecipeBar *m_clipRecipes = nullptr;
     ProgressArea *m_progressArea = nullptr;
     ListCommands *m_listCommands[4] = {};
     MergeListDrag *m_mergeDrag = nullptr;

@@ -35,7 +35,8 @@ RunSummary::RunSummary(BatchJob *job, const QString &jobName, VideoList *list, Q
                 if (detail.sourceDeleted)
                     note = tr("任务完成，原视频已删除。新视频：%1").arg(output);
                 if (detail.streams.contains(QStringLiteral("重新编码")) ||
-                    detail.streams.contains(QStringLiteral("容器放不下")))
+                    detail.streams.contains(QStringLiteral("容器放不下")) ||
+                    detail.streams.contains(QStringLiteral("没有视频画面")))
                     note += (note.isEmpty() ? QString() : QStringLiteral("\n")) + detail.streams;
                 if (detail.sourceKept)
                     ++m_counts.sourcesKept;

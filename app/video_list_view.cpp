@@ -1,5 +1,6 @@
 #include "app/video_list_view.h"
 
+#include "app/video_row_delegate.h"
 #include "lists/video_list.h"
 #include "tool/path_helpers.h"
 
@@ -50,7 +51,9 @@ VideoListView::VideoListView(VideoList *list, QWidget *parent)
     setFrameShape(QFrame::Box);
     setLineWidth(1);
     verticalHeader()->hide();
-    verticalHeader()->setDefaultSectionSize(22);
+    // Each row shows the video's thumbnail, its path and a line of facts under it.
+    verticalHeader()->setDefaultSectionSize(VideoRowDelegate::kRowHeight);
+    setItemDelegateForColumn(VideoList::PathColumn, new VideoRowDelegate(this));
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(false);

@@ -13,6 +13,9 @@ cli=${1:-${YANZHOU_CLI:-$(dirname "$0")/../build/yanzhou-cli}}
 rounds=${2:-5}
 sets=${BENCH_SETS:-30:2 300:1}
 format=mkv
+# A copy into Matroska makes up the timestamps a source lacks, as the program's line does.
+genpts=""
+[ "$format" = mkv ] && genpts="-fflags +genpts "
 source "$(dirname "$0")/bench_setup.sh"
 bench_prepare python3
 mkdir -p "$work/in"
@@ -34,7 +37,7 @@ bench_set() {
         local out=$1
         for f in "$work"/in/*.mp4; do
             local name=${f##*/}
-            echo "$tool -threads 0 -i \"$f\" -c copy -y -bsf:a aac_adtstoasc \"$out/${name%.mp4}.$format\""
+            echo "$tool -threads 0 $genpts-i \"$f\" -c copy -y -bsf:a aac_adtstoasc \"$out/${name%.mp4}.$format\""
         done
     }
     diff <(loop_lines "$work/out_cli") \
@@ -46,7 +49,7 @@ bench_set() {
     mkdir -p "$work/out_loop"
     for f in "$work"/in/*.mp4; do
         name=\${f##*/}
-        "$tool" -threads 0 -i "\$f" -c copy -y -bsf:a aac_adtstoasc "$work/out_loop/\${name%.mp4}.$format" </dev/null >/dev/null 2>&1
+        "$tool" -threads 0 $genpts-i "\$f" -c copy -y -bsf:a aac_adtstoasc "$work/out_loop/\${name%.mp4}.$format" </dev/null >/dev/null 2>&1
     done
 LOOP
 

@@ -7,10 +7,14 @@
 #include "cli/job_session.h"
 #include "jobs/clip/clip_checks.h"
 #include "jobs/clip/clip_job.h"
+#include "jobs/clip/clip_preview.h"
+#include "jobs/clip/clip_recipes.h"
 #include "jobs/clip/clip_settings.h"
 #include "jobs/clip/clip_values.h"
 #include "jobs/clip/font_list.h"
 #include "lists/video_list.h"
+#include "tool/language.h"
+#include "tool/output_safety.h"
 #include "tool/path_helpers.h"
 #include "tool/run_directory.h"
 #include "tool/settings_file.h"
@@ -22,6 +26,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <functional>
@@ -41,6 +46,7 @@ struct ClipRequest {
     QStringList paths;
     QString font; ///< --font as given
     bool help = false;
+    std::optional<double> previewAt; ///< --preview SECONDS: write preview frames, run nothing
 };
 
 QString absolute(const QString &path) {
@@ -176,7 +182,35 @@ QString parse(const QStringList &arguments, ClipRequest &request) {
         // Everything else takes a value.
         if (!reader.takeValue(word))
             return QStringLiteral("%1 needs a value").arg(name);
-        if (name == QLatin1String("--format")) {
+        if (name == QLatin1String("--recipe")) {
+            // A file of a recipe, or the name of a saved one; the options after it replace its values.
+            std::optional<ClipOptions> recipe;
+            if (QFileInfo(value).isFile()) {
+                const clipRecipes::Imported imported = clipRecipes::importFrom(value);
+                if (!imported.problem.isEmpty())
+                    return imported.problem;
+                recipe = imported.options;
+            } else {
+                recipe = clipRecipes::load(SettingsFile::standard(), value);
+                if (!recipe) {
+                    const QStringList saved = clipRecipes::names(SettingsFile::standard());
+                    return QStringLiteral("no recipe file or saved recipe named \"%1\"%2")
+                        .arg(value, saved.isEmpty()
+                                        ? QStringLiteral(" (no recipes are saved)")
+                                        : QStringLiteral("; saved: ") + saved.join(QStringLiteral(", ")));
+                }
+            }
+            clipRecipes::apply(*recipe, o);
+            request.font.clear();
+            subtitleStyleGiven = false;
+            rotationsGiven = 0;
+        } else if (name == QLatin1String("--preview")) {
+            double at = -1;
+            if (!readDecimal(value, &at) || at < 0)
+                return QStringLiteral("--preview needs a number of seconds of at least 0, not \"%1\"")
+                    .arg(value);
+            request.previewAt = at;
+        } else if (name == QLatin1String("--format")) {
             if (!kFormats.contains(value.toLower()))
                 return QStringLiteral("unknown format \"%1\": use one of %2")
                     .arg(value, kFormats.join(QStringLiteral(", ")));
@@ -279,6 +313,8 @@ QString parse(const QStringList &arguments, ClipRequest &request) {
                               "shape the subtitle: give --subtitle TEXT too");
     if (request.paths.isEmpty())
         return QStringLiteral("clip needs at least one file or folder");
+    if (request.previewAt && o.dryRun)
+        return QStringLiteral("--preview and --dry-run exclude each other");
     o.skipDone = request.batch.skipDone;
     o.workers = request.batch.workers;
     return resolveBatchFlags(request.batch);
@@ -309,20 +345,59 @@ QString resolveFont(ClipRequest &request) {
     return {};
 }
 
+/// Writes the preview frame of every video into the output folder as NAME.png; returns the
+/// exit status.
+int writePreviews(const QStringList &videos, const ClipOptions &options, double at, Console &console) {
+    const QString folder = options.folder.trimmed().isEmpty() ? defaultOutputFolder() : options.folder;
+    if (!ensureFolder(folder))
+        return startRefused(console, QStringLiteral("无法创建保存位置“%1”。").arg(folder));
+    QTemporaryDir scratch;
+    PathSet taken;
+    int failed = 0;
+    for (const QString &video : videos) {
+        const QString target =
+            uniqueTarget(joinPath(folder, fileTitle(video) + QStringLiteral(".png")), taken);
+        taken.insert(target);
+        ClipPreviewRequest request;
+        request.options = options;
+        request.source = video;
+        request.at = at;
+        request.sourceFrame = false;
+        request.editedFile = target;
+        const ClipPreview preview =
+            makeClipPreview(request, scratch.path(), QStringLiteral("preview"), toolPath());
+        if (preview.edited.isEmpty()) {
+            ++failed;
+            console.printMessage(QStringLiteral("yanzhou-cli: %1: %2")
+                                     .arg(QDir::toNativeSeparators(video), displayReason(preview.problem)));
+            continue;
+        }
+        console.printLine(QDir::toNativeSeparators(video) + u'\t' + QDir::toNativeSeparators(preview.edited));
+    }
+    return failed == 0 ? 0 : 1;
+}
+
 } // namespace
 
 QString clipHelpText() {
     return QStringLiteral(
         "clip     Sends every video through the chosen edits, one ffmpeg run per edit, and\n"
         "         saves it in one format, the same way the window's clip page does.\n"
-        "  yanzhou-cli clip [--format FORMAT] [--into DIR] [--from-settings] [--one-pass] [EDITS] "
-        "[--dry-run]\n"
+        "  yanzhou-cli clip [--format FORMAT] [--into DIR] [--from-settings] [--recipe NAME|FILE] "
+        "[--one-pass] [EDITS]\n"
+        "                   [--dry-run | --preview SECONDS]\n"
         "                   [--shard I/N | --shard auto [--shard-count N]] [--skip-done] [--json] PATH...\n"
         "  --format FORMAT     mp4 (default), flv, mov, mkv, ts or wmv\n"
         "  --into DIR          write the outputs into DIR as NAME.FORMAT (DIR is created); default:\n"
         "                      the clip page's output folder\n"
         "  --from-settings     start from the clip page's saved options; edits given here are added\n"
         "                      and their values replace the saved ones\n"
+        "  --recipe NAME|FILE  take the options of a recipe saved on the clip page (by name) or of an\n"
+        "                      exported recipe file; options given after it replace its values\n"
+        "  --preview SECONDS   run nothing: write the frame at SECONDS of each video (in the video's\n"
+        "                      own time) with every edit applied, as DIR/NAME.png (see --into); a\n"
+        "                      moment the trim cuts away, or options that cannot be used, fail that\n"
+        "                      video with the reason\n"
         "  --one-pass          all edits of a video in one ffmpeg run, encoded once (the page's\n"
         "                      \"一次完成全部剪辑\"): the same result several times faster\n"
         "  --dry-run           print every ffmpeg command of every video instead of running it\n"
@@ -384,6 +459,8 @@ int runClip(const QStringList &arguments) {
     }
     if (!takeShard(videos, request.batch, console))
         return 0;
+    if (request.previewAt)
+        return writePreviews(videos, options, *request.previewAt, console);
     if (const QString problem = clipStartProblem(options); !problem.isEmpty())
         return startRefused(console, problem);
     // The trim and the audio cut measure against each video's duration, as the list holds it.

@@ -128,10 +128,11 @@ int runInfo(const Command &command) {
         return 1;
     bool allRead = true;
     for (const QString &path : videos) {
-        // The size a player shows (a phone's rotation applied) and the duration with its fraction.
+        // The size a player shows (a phone's rotation and the pixels' shape applied) and the
+        // duration with its fraction.
         const MediaFacts facts = probeStreams(path, toolPath());
         const QString duration = clockWithFraction(facts.duration);
-        const QSize size = facts.displaySize();
+        const QSize size = facts.shownSize();
         if (duration.isEmpty())
             allRead = false;
         console.printLine(QStringLiteral("duration=%1 size=%2x%3 path=%4")

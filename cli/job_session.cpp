@@ -113,7 +113,8 @@ JobTally runJobOnConsole(BatchJob &job, Console &console, const JobSession &sess
             // language of --lang (Chinese by default), with what was done to the streams last when
             // something was encoded or left out.
             const QString streams = detail.streams.contains(QStringLiteral("重新编码")) ||
-                                            detail.streams.contains(QStringLiteral("容器放不下"))
+                                            detail.streams.contains(QStringLiteral("容器放不下")) ||
+                                            detail.streams.contains(QStringLiteral("没有视频画面"))
                                         ? detail.streams
                                         : QString();
             console.printLine(resultLine(displayStatus(status), output, source, displayReason(detail.reason),

@@ -2,11 +2,12 @@
 
 #include "lists/folder_scan.h"
 #include "lists/video_list.h"
-#include "tool/progress_monitor.h"
+#include "tool/run_directory.h"
 #include "tool/stream_probe.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
@@ -16,8 +17,52 @@ namespace yz {
 ListFiller::ListFiller(VideoList *list, bool probeDurations, QObject *parent)
     : QObject(parent), m_list(list), m_listAlive(list),
       m_probeDurations(probeDurations && list->durationColumn() >= 0),
-      m_probe([](const QString &path) { return probeDuration(path); }),
-      m_probeThreads(std::clamp(QThread::idealThreadCount(), 1, 4)) {}
+      m_probeThreads(std::clamp(QThread::idealThreadCount(), 1, 4)) {
+    setCacheFolder(QString());
+}
+
+void ListFiller::setCacheFolder(const QString &folder) {
+    m_cache = std::make_shared<MediaCache>(folder);
+    // One probe per file: what it read is kept under the file's path, time and size.
+    m_probe = [cache = m_cache](const QString &path) {
+        if (const std::optional<VideoFacts> kept = cache->facts(path))
+            return *kept;
+        const VideoFacts facts = VideoFacts::from(probeStreams(path, toolPath()), QFileInfo(path).size());
+        // A tool that could not run says nothing about the file: that is not kept.
+        if (facts.read || QFileInfo::exists(toolPath()))
+            cache->storeFacts(path, facts);
+        return facts;
+    };
+    m_thumbnailer = [cache = m_cache](const QString &path, const VideoFacts &facts) {
+        const QString file = cache->thumbnailFile(path);
+        if (file.isEmpty())
+            return QString();
+        if (QFileInfo::exists(file) || makeThumbnail(path, facts.duration, file, toolPath()))
+            return file;
+        return QString();
+    };
+}
+
+void ListFiller::setThumbnailer(Thumbnailer thumbnailer) {
+    m_thumbnailer = std::move(thumbnailer);
+}
+
+void ListFiller::setFacts(bool on) {
+    std::lock_guard lock(m_mutex);
+    m_readFacts = on;
+}
+
+void ListFiller::setThumbnails(bool on) {
+    std::lock_guard lock(m_mutex);
+    m_thumbnails = on;
+    if (!on)
+        m_thumbnailQueue.clear();
+}
+
+int ListFiller::thumbnailsPending() const {
+    std::lock_guard lock(m_mutex);
+    return static_cast<int>(m_thumbnailQueue.size());
+}
 
 ListFiller::~ListFiller() {
     shutDown();
@@ -83,8 +128,13 @@ quint64 ListFiller::addFiles(const QStringList &paths) {
     if (paths.isEmpty())
         return 0;
     const QList<quint64> rows = m_list->appendVideosTracked(paths);
-    if (!m_probeDurations || rows.isEmpty())
+    if (rows.isEmpty())
         return 0;
+    if (!m_probeDurations) {
+        // Facts only: the rows are done now; the facts come when they come.
+        queueProbes(0, rows, paths);
+        return 0;
+    }
     const quint64 batch = newBatch(false);
     rowsAdded(static_cast<int>(rows.size()));
     queueProbes(batch, rows, paths);
@@ -117,8 +167,7 @@ void ListFiller::scan(quint64 batch, const QString &folder) {
         if (!rows.isEmpty()) {
             m_list->ensureVisible(m_list->indexOfId(rows.last()));
             rowsAdded(static_cast<int>(rows.size()));
-            if (m_probeDurations)
-                queueProbes(batch, rows, chunk);
+            queueProbes(m_probeDurations ? batch : 0, rows, chunk);
         }
         chunk.clear();
         sinceFlush.restart();
@@ -155,9 +204,12 @@ void ListFiller::queueProbes(quint64 batch, const QList<quint64> &rows, const QS
     std::lock_guard lock(m_mutex);
     if (m_stopping)
         return;
+    if (batch == 0 && !m_readFacts)
+        return;
     for (qsizetype i = 0; i < rows.size(); ++i)
         m_queue.push_back(Job{batch, rows.at(i), paths.value(i)});
-    m_batches[batch].pending += static_cast<int>(rows.size());
+    if (batch != 0)
+        m_batches[batch].pending += static_cast<int>(rows.size());
     while (m_probers < m_probeThreads && m_probers < static_cast<int>(m_queue.size())) {
         ++m_probers;
         startWorker([this] { probeLoop(); });
@@ -167,18 +219,39 @@ void ListFiller::queueProbes(quint64 batch, const QList<quint64> &rows, const QS
 void ListFiller::probeLoop() {
     const int column = m_list->durationColumn();
     std::unique_lock lock(m_mutex);
-    while (!m_stopping && !m_queue.empty()) {
+    while (!m_stopping && (!m_queue.empty() || !m_thumbnailQueue.empty())) {
+        if (m_queue.empty()) {
+            // Every row's facts are in: the pictures follow.
+            const ThumbnailJob job = m_thumbnailQueue.front();
+            m_thumbnailQueue.pop_front();
+            lock.unlock();
+            if (m_list->indexOfId(job.row) >= 0) {
+                const QString file = m_thumbnailer(job.path, job.facts);
+                if (!m_stop && !file.isEmpty())
+                    m_list->setItemThumbnailById(job.row, file);
+            }
+            lock.lock();
+            continue;
+        }
         const Job job = m_queue.front();
         m_queue.pop_front();
         lock.unlock();
         // A row removed while it waited is not probed at all (a cleared list of
         // thousands of rows must not keep the tool busy).
         if (m_list->indexOfId(job.row) >= 0) {
-            const QString duration = m_probe(job.path);
-            if (!m_stop)
-                m_list->setItemTextById(job.row, column, duration);
+            const VideoFacts facts = m_probe(job.path);
+            if (!m_stop) {
+                if (column >= 0)
+                    m_list->setItemTextById(job.row, column, facts.durationText());
+                m_list->setItemFactsById(job.row, facts.summary());
+                std::lock_guard guard(m_mutex);
+                if (m_thumbnails && facts.read && m_thumbnailer)
+                    m_thumbnailQueue.push_back({job.row, job.path, facts});
+            }
         }
         lock.lock();
+        if (job.batch == 0)
+            continue; // facts of a row its batch does not wait for
         auto it = m_batches.find(job.batch);
         if (it != m_batches.end()) {
             --it->second.pending;
@@ -251,6 +324,7 @@ void ListFiller::shutDown() {
         m_stopping = true;
         m_stop = true;
         m_queue.clear();
+        m_thumbnailQueue.clear();
         m_batches.clear();
         workers.swap(m_workers);
     }

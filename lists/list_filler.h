@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lists/media_cache.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -18,31 +20,50 @@ namespace yz {
 
 class VideoList;
 
-/// Fills one VideoList: chosen files at once, folder trees on a scan thread, and the
-/// duration column (merge and clip lists) on probe threads, so that the window never
-/// waits for the tool. Rows always appear in the order of the files; the durations
-/// follow as the probes finish. A probe writes into its row wherever the row stands by
-/// then, and is skipped when the row was removed meanwhile.
+/// Fills one VideoList: chosen files at once, folder trees on a scan thread, and what the
+/// rows show of each video (the duration column of the merge and clip lists, the facts line
+/// and the thumbnail of every list) on probe threads, so that the window never waits for the
+/// tool. Rows always appear in the order of the files; the facts follow as the probes finish,
+/// the thumbnails after all facts waiting have been read. A probe writes into its row wherever
+/// the row stands by then, and is skipped when the row was removed meanwhile. Facts and
+/// thumbnails are kept in a MediaCache, so a file listed again is not probed again.
 ///
 /// Work is grouped in batches (one per addFiles or addFolder call); batchFinished
-/// reports on this object's thread when all rows of a batch are in and probed.
+/// reports on this object's thread when all rows of a batch are in and their facts read
+/// (thumbnails may still follow).
 class ListFiller final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ListFiller)
 
 public:
-    /// Reads the duration text of a file (hh:mm:ss, empty when unknown).
-    using Probe = std::function<QString(const QString &path)>;
+    /// Reads the facts of a file.
+    using Probe = std::function<VideoFacts(const QString &path)>;
+    /// Gives the thumbnail file of a video whose facts were read (made when needed); empty
+    /// when there is none.
+    using Thumbnailer = std::function<QString(const QString &path, const VideoFacts &facts)>;
 
-    /// probeDurations: whether rows get a duration; the default probe runs the tool at
-    /// toolPath(), taken when each probe starts.
+    /// probeDurations: whether a batch waits for the rows' durations (lists with a duration
+    /// column); without, rows are done once added and their facts follow on their own. The
+    /// default probe and thumbnailer run the tool at toolPath(), taken when each starts, and
+    /// keep what they read in the user's cache folder.
     explicit ListFiller(VideoList *list, bool probeDurations, QObject *parent = nullptr);
     ~ListFiller() override;
 
     /// Replaces the probe (tests); call before any work starts.
     void setProbe(Probe probe);
+    /// Replaces the thumbnailer (tests); call before any work starts.
+    void setThumbnailer(Thumbnailer thumbnailer);
+    /// Keeps the facts and thumbnails of the default probe and thumbnailer in `folder`
+    /// instead of the user's cache folder; call before any work starts.
+    void setCacheFolder(const QString &folder);
+    /// Whether rows of a list without durations get facts and thumbnails (on by default).
+    void setFacts(bool on);
+    /// Whether rows get thumbnails (on by default).
+    void setThumbnails(bool on);
     /// Number of probes run at the same time (at least 1).
     void setProbeThreads(int count);
+    /// Thumbnails asked for and not yet made (or given up).
+    int thumbnailsPending() const;
 
     /// Appends the paths as rows now, in order, and queues their probes. Returns the
     /// batch, or 0 when nothing is left to do (no paths, or no probing): then no
@@ -80,6 +101,11 @@ private:
         quint64 row;
         QString path;
     };
+    struct ThumbnailJob {
+        quint64 row;
+        QString path;
+        VideoFacts facts;
+    };
     struct Batch {
         int pending = 0;       // probes queued or running
         bool complete = false; // every row of the batch has been appended
@@ -103,11 +129,16 @@ private:
     VideoList *const m_list;
     QPointer<VideoList> m_listAlive; // the list may go first when the window is torn down
     const bool m_probeDurations;
+    std::shared_ptr<MediaCache> m_cache;
     Probe m_probe;
+    Thumbnailer m_thumbnailer;
     int m_probeThreads = 2;
 
     mutable std::mutex m_mutex; // guards everything below
     std::deque<Job> m_queue;
+    std::deque<ThumbnailJob> m_thumbnailQueue; // taken only while m_queue is empty
+    bool m_thumbnails = true;
+    bool m_readFacts = true; // rows of a list without durations get facts
     std::map<quint64, Batch> m_batches;
     quint64 m_nextBatch = 1;
     int m_probers = 0;

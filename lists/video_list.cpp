@@ -58,11 +58,20 @@ QVariant VideoList::data(const QModelIndex &index, int role) const {
             text = displayStatus(text);
         if (role == Qt::DisplayRole)
             return text;
-        const QString note = displayReason(itemNote(index.row()));
+        QString note = displayReason(itemNote(index.row()));
+        if (index.column() == PathColumn) {
+            const QString facts = itemFacts(index.row());
+            if (!facts.isEmpty())
+                note = note.isEmpty() ? facts : facts + u'\n' + note;
+        }
         return note.isEmpty() ? text : text + u'\n' + note;
     }
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(columnAlignment(index.column()));
+    if (role == FactsRole && index.column() == PathColumn)
+        return itemFacts(index.row());
+    if (role == ThumbnailRole && index.column() == PathColumn)
+        return itemThumbnail(index.row());
     return {};
 }
 
@@ -215,6 +224,44 @@ void VideoList::clearItemNotes() {
     });
 }
 
+bool VideoList::setRowExtraById(quint64 id, QString Row::*field, const QString &value, int role) {
+    return onOwner<bool>(
+        [=, this] {
+            int row = -1;
+            {
+                QMutexLocker locker(&m_dataMutex);
+                row = indexOfIdLocked(id);
+                if (row < 0)
+                    return false;
+                if (m_rows[row].*field == value)
+                    return true;
+                m_rows[row].*field = value;
+            }
+            const QModelIndex cell = index(row, PathColumn);
+            Q_EMIT dataChanged(cell, cell, {role, Qt::ToolTipRole});
+            return true;
+        },
+        false);
+}
+
+bool VideoList::setItemFactsById(quint64 id, const QString &facts) {
+    return setRowExtraById(id, &Row::facts, facts, FactsRole);
+}
+
+bool VideoList::setItemThumbnailById(quint64 id, const QString &file) {
+    return setRowExtraById(id, &Row::thumbnail, file, ThumbnailRole);
+}
+
+QString VideoList::itemFacts(int row) const {
+    QMutexLocker locker(&m_dataMutex);
+    return row >= 0 && row < m_rows.size() ? m_rows.at(row).facts : QString();
+}
+
+QString VideoList::itemThumbnail(int row) const {
+    QMutexLocker locker(&m_dataMutex);
+    return row >= 0 && row < m_rows.size() ? m_rows.at(row).thumbnail : QString();
+}
+
 int VideoList::appendItem() {
     return insertItemAt(-1);
 }
@@ -227,7 +274,7 @@ int VideoList::insertItemAt(int at) {
             beginInsertRows(QModelIndex(), row, row);
             {
                 QMutexLocker locker(&m_dataMutex);
-                m_rows.insert(row, Row{QStringList(m_columns, QString()), m_nextId++, QString()});
+                m_rows.insert(row, Row{QStringList(m_columns, QString()), m_nextId++, {}, {}, {}});
             }
             endInsertRows();
             return row;
@@ -320,7 +367,7 @@ void VideoList::invertSelection() {
 }
 
 VideoList::Row VideoList::makeRow(const QString &path, const QString &duration) {
-    Row row{QStringList(m_columns, QString()), m_nextId++, QString()};
+    Row row{QStringList(m_columns, QString()), m_nextId++, {}, {}, {}};
     row.texts[SerialColumn] = QString::number(m_rows.size() + 1);
     row.texts[PathColumn] = path;
     if (durationColumn() >= 0)

@@ -32,6 +32,10 @@ public:
 
     static constexpr int SerialColumn = 0;
     static constexpr int PathColumn = 1;
+    /// Roles of the path cell: the line of facts about the video ("1920×1080 · 25 fps …") and
+    /// the file of its thumbnail; both empty until read.
+    static constexpr int FactsRole = Qt::UserRole + 1;
+    static constexpr int ThumbnailRole = Qt::UserRole + 2;
     /// Column of the probed duration, or -1 (conversion list).
     int durationColumn() const;
     /// Column of the job status, or -1 (merge lists).
@@ -69,6 +73,13 @@ public:
     QString itemNote(int row) const;
     /// Removes every row's note (a new run begins).
     void clearItemNotes();
+
+    /// The facts line and the thumbnail file of the row with this identity (see FactsRole and
+    /// ThumbnailRole); false when the row is gone.
+    bool setItemFactsById(quint64 id, const QString &facts);
+    bool setItemThumbnailById(quint64 id, const QString &file);
+    QString itemFacts(int row) const;
+    QString itemThumbnail(int row) const;
     int appendItem();
     /// At the end when index is negative or beyond the end; returns where the row went.
     int insertItemAt(int index);
@@ -130,7 +141,10 @@ private:
         QStringList texts;
         quint64 id = 0;
         QString note; // shown in the tooltip below the cell's text
+        QString facts;
+        QString thumbnail;
     };
+    bool setRowExtraById(quint64 id, QString Row::*field, const QString &value, int role);
     Row makeRow(const QString &path, const QString &duration); // serial number = count + 1
     int indexOfIdLocked(quint64 id) const;
     void removeScattered(const QList<int> &sortedRows);

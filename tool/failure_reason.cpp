@@ -193,6 +193,8 @@ QString failureReason(const QString &output) {
         return codec;
     if (const QString part = missingPart(lines); !part.isEmpty())
         return part;
+    if (anyLine({"Can't write packet with unknown timestamp"}))
+        return failureReasons::NoTimestamps;
     if (anyLine({"No such file or directory"}))
         return failureReasons::Missing;
     if (anyLine({"Invalid data found when processing input", "moov atom not found",
@@ -220,6 +222,27 @@ QString failureReason(const QString &output) {
             fallback = text;
     }
     return fallback.isEmpty() ? QString() : failureReasons::toolSays(fallback);
+}
+
+bool inputReadInPart(const QString &output, bool wholeLength) {
+    if (output.contains(QLatin1String("partial file")) ||
+        output.contains(QLatin1String("File ended prematurely")))
+        return true;
+    if (!wholeLength || output.contains(QLatin1String("Estimating duration from bitrate")))
+        return false;
+    static const QRegularExpression stated(QStringLiteral("Duration: (\\d+):(\\d\\d):(\\d\\d(?:\\.\\d+)?)"));
+    static const QRegularExpression reached(QStringLiteral("time=(\\d+):(\\d\\d):(\\d\\d(?:\\.\\d+)?)"));
+    const auto seconds = [](const QRegularExpressionMatch &m) {
+        return m.captured(1).toDouble() * 3600 + m.captured(2).toDouble() * 60 + m.captured(3).toDouble();
+    };
+    const QRegularExpressionMatch length = stated.match(output);
+    if (!length.hasMatch())
+        return false;
+    double last = -1;
+    for (auto it = reached.globalMatch(output); it.hasNext();)
+        last = seconds(it.next());
+    const double whole = seconds(length);
+    return last >= 0 && last < whole * 0.75 && whole - last > 2;
 }
 
 bool outputWriteFailed(const QString &output) {

@@ -127,6 +127,8 @@ const char *const kReasonTexts[] = {
     QT_TRANSLATE_NOOP("yz::reason", "视频时长未知"),
     QT_TRANSLATE_NOOP("yz::reason", "减去的秒数不能是负数"),
     QT_TRANSLATE_NOOP("yz::reason", "不是普通文件（文件夹、管道、设备或套接字），不能作为视频打开"),
+    QT_TRANSLATE_NOOP("yz::reason", "源文件的部分数据没有时间戳，无法原样复制到目标格式"),
+    QT_TRANSLATE_NOOP("yz::reason", "源文件不完整（被截断或已损坏）"),
 };
 
 // Reasons that carry a name, a number or the tool's own words.
@@ -146,6 +148,7 @@ const char *const kReasonTemplates[] = {
 // The words of the summary of what was done to the streams ("复制：视频 h264；重新编码：音频
 // opus→aac"), longest first where one contains another.
 const char *const kStreamWords[] = {
+    QT_TRANSLATE_NOOP("yz::streams", "；只有声音，没有视频画面"),
     QT_TRANSLATE_NOOP("yz::streams", "；容器放不下："),
     QT_TRANSLATE_NOOP("yz::streams", "重新编码："),
     QT_TRANSLATE_NOOP("yz::streams", "复制："),
@@ -153,6 +156,7 @@ const char *const kStreamWords[] = {
     QT_TRANSLATE_NOOP("yz::streams", "音频"),
     QT_TRANSLATE_NOOP("yz::streams", "字幕"),
     QT_TRANSLATE_NOOP("yz::streams", "附件"),
+    QT_TRANSLATE_NOOP("yz::streams", "封面"),
     QT_TRANSLATE_NOOP("yz::streams", "数据"),
     QT_TRANSLATE_NOOP("yz::streams", "；"),
     QT_TRANSLATE_NOOP("yz::streams", "，"),

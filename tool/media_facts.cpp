@@ -30,6 +30,30 @@ QSize StreamFacts::displaySize() const {
     return storedSize;
 }
 
+QSize StreamFacts::shownSize() const {
+    QSize size = storedSize;
+    if (sampleAspect.width() > 0 && sampleAspect.height() > 0 &&
+        sampleAspect.width() != sampleAspect.height())
+        size.setWidth(static_cast<int>(
+            std::lround(double(size.width()) * sampleAspect.width() / sampleAspect.height())));
+    if (rotation == 90 || rotation == 270)
+        return size.transposed();
+    return size;
+}
+
+double StreamFacts::shownAspect() const {
+    const QSize size = shownSize();
+    return size.height() > 0 ? double(size.width()) / size.height() : 0;
+}
+
+double StreamFacts::framesPerSecond() const {
+    const qsizetype slash = frameRate.indexOf(u'/');
+    if (slash < 0)
+        return frameRate.toDouble();
+    const double den = frameRate.mid(slash + 1).toDouble();
+    return den > 0 ? frameRate.left(slash).toDouble() / den : 0;
+}
+
 const StreamFacts *MediaFacts::video() const {
     for (const StreamFacts &s : streams) {
         if (s.kind == StreamFacts::Kind::Video && !s.attachedPicture)
@@ -50,6 +74,11 @@ int MediaFacts::count(StreamFacts::Kind kind) const {
 QSize MediaFacts::displaySize() const {
     const StreamFacts *v = video();
     return v ? v->displaySize() : QSize(0, 0);
+}
+
+QSize MediaFacts::shownSize() const {
+    const StreamFacts *v = video();
+    return v ? v->shownSize() : QSize(0, 0);
 }
 
 QString notVideoReason(const MediaFacts &facts) {

@@ -29,10 +29,19 @@ struct StreamFacts {
     double fps = 0;     ///< video: frames per second (the average rate); 0 when not known
     int channels = 0;   ///< audio: 0 when not known
     int sampleRate = 0; ///< audio: Hz; 0 when not known
+    QSize sampleAspect; ///< video: the pixels' shape, e.g. 64:45 for a 16:9 PAL DVD; 0:0 when unknown
+    QString frameRate;  ///< video: the stream's base frame rate as the tool gives it ("25/1", "25")
 
     /// The picture as it is shown: the stored size with width and height swapped when the
     /// display matrix turns it by a quarter.
     QSize displaySize() const;
+    /// The same with the sample aspect applied to the width (a 720x576 picture of 64:45 pixels
+    /// is shown 1024x576), as a player shows it.
+    QSize shownSize() const;
+    /// Width over height of the picture as shown; 0 without a size.
+    double shownAspect() const;
+    /// The base frame rate as a number; 0 when unknown.
+    double framesPerSecond() const;
 };
 
 /// The facts of one media file.
@@ -54,6 +63,11 @@ struct MediaFacts {
     bool hasAudio() const { return count(StreamFacts::Kind::Audio) > 0; }
     /// The first video's displayed size (0 x 0 without video).
     QSize displaySize() const;
+    /// The first video's size as a player shows it, the sample aspect applied (0 x 0 without video).
+    QSize shownSize() const;
+    /// An MP4 or MOV edit list hides frames at the start (the pre-roll a cut by stream copy
+    /// keeps): containers without edit lists would show them. Set by whoever looked.
+    bool hiddenStart = false;
     /// A single picture (PNG, JPEG ...) whatever its name says: an image format, or one frame
     /// with no duration.
     bool isStillImage() const;

@@ -9,6 +9,7 @@
 #include <QSaveFile>
 #include <QStringConverter>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -121,6 +122,26 @@ QString oneLine(QString value) {
     return value;
 }
 
+// Writes the document over the file at `path` in one rename. A file the user made read-only
+// stays as it is: the rename would replace it regardless, and a privileged user passes the
+// access test, so the permission bits decide as well.
+bool save(const QString &path, const Document &doc, bool unreadable) {
+    if (QFileInfo::exists(path)) {
+        constexpr QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+        if (!QFileInfo(path).isWritable() || !(QFile::permissions(path) & anyWrite))
+            return false;
+    }
+    ensureFolder(parentFolder(path));
+    // A file that could not be read is replaced by a fresh one, but the user keeps a copy.
+    if (unreadable)
+        copyFileNoReplace(path, path + QStringLiteral(".unreadable"));
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    out.write(render(doc));
+    return out.commit();
+}
+
 } // namespace
 
 SettingsFile::SettingsFile(QString path) : m_path(std::move(path)) {}
@@ -174,23 +195,55 @@ bool SettingsFile::writeAll(const QString &section, const QList<QPair<QString, Q
             target->entries.push_back({key, clean});
     }
 
-    // A file the user made read-only stays as it is. The rename below would replace it
-    // regardless, and a privileged user passes the access test, so the permission bits
-    // decide as well.
-    if (QFileInfo::exists(m_path)) {
-        constexpr QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-        if (!QFileInfo(m_path).isWritable() || !(QFile::permissions(m_path) & anyWrite))
-            return false;
+    return save(m_path, doc, unreadable);
+}
+
+QStringList SettingsFile::sectionNames() const {
+    QMutexLocker locker(&fileLock());
+    QStringList names;
+    for (const Section &s : load(m_path))
+        names.append(s.name);
+    return names;
+}
+
+QList<QPair<QString, QString>> SettingsFile::readSection(const QString &section) const {
+    QMutexLocker locker(&fileLock());
+    QList<QPair<QString, QString>> values;
+    for (const Section &s : load(m_path)) {
+        if (s.name.compare(section, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const Entry &e : s.entries)
+            values.append({e.key, e.value});
+        break;
     }
-    ensureFolder(parentFolder(m_path));
-    // A file that could not be read is replaced by a fresh one, but the user keeps a copy.
-    if (unreadable)
-        copyFileNoReplace(m_path, m_path + QStringLiteral(".unreadable"));
-    QSaveFile out(m_path);
-    if (!out.open(QIODevice::WriteOnly))
+    return values;
+}
+
+bool SettingsFile::removeSection(const QString &section) const {
+    QMutexLocker locker(&fileLock());
+    bool unreadable = false;
+    Document doc = load(m_path, &unreadable);
+    const auto named = [&](const Section &s) { return s.name.compare(section, Qt::CaseInsensitive) == 0; };
+    if (unreadable || std::none_of(doc.begin(), doc.end(), named))
+        return !unreadable;
+    doc.erase(std::remove_if(doc.begin(), doc.end(), named), doc.end());
+    return save(m_path, doc, false);
+}
+
+bool SettingsFile::renameSection(const QString &from, const QString &to) const {
+    QMutexLocker locker(&fileLock());
+    bool unreadable = false;
+    Document doc = load(m_path, &unreadable);
+    const auto named = [](const QString &name) {
+        return [name](const Section &s) { return s.name.compare(name, Qt::CaseInsensitive) == 0; };
+    };
+    if (unreadable || std::none_of(doc.begin(), doc.end(), named(from)))
         return false;
-    out.write(render(doc));
-    return out.commit();
+    // Another section of the new name gives way to the renamed one.
+    if (from.compare(to, Qt::CaseInsensitive) != 0)
+        doc.erase(std::remove_if(doc.begin(), doc.end(), named(to)), doc.end());
+    std::find_if(doc.begin(), doc.end(), named(from))->name = oneLine(to);
+    return save(m_path, doc, false);
 }
 
 } // namespace yz

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 namespace yz {
 
@@ -28,6 +29,17 @@ public:
     /// keep their place; new ones are appended in the order given. Returns whether the
     /// values reached the disk.
     bool writeAll(const QString &section, const QList<QPair<QString, QString>> &values) const;
+
+    /// The names of the file's sections, in the file's order.
+    QStringList sectionNames() const;
+    /// Every key and value of a section, in the file's order; empty when there is no such section.
+    QList<QPair<QString, QString>> readSection(const QString &section) const;
+    /// Removes a section with all its keys. Returns whether the file holds none of that name
+    /// afterwards.
+    bool removeSection(const QString &section) const;
+    /// Gives a section another name, in its place; a section that had the new name already is
+    /// replaced. Returns whether it reached the disk (false when there is no section `from`).
+    bool renameSection(const QString &from, const QString &to) const;
 
 private:
     QString m_path;

@@ -62,6 +62,12 @@ MediaFacts readProbeJson(const QString &output) {
         s.channels = o.value(QStringLiteral("channels")).toInt();
         s.sampleRate = o.value(QStringLiteral("sample_rate")).toString().toInt();
         s.fps = rate(o.value(QStringLiteral("avg_frame_rate")).toString());
+        const QStringList sar = o.value(QStringLiteral("sample_aspect_ratio")).toString().split(u':');
+        if (sar.size() == 2)
+            s.sampleAspect = QSize(sar.at(0).toInt(), sar.at(1).toInt());
+        s.frameRate = o.value(QStringLiteral("r_frame_rate")).toString();
+        if (s.frameRate == QLatin1String("0/0"))
+            s.frameRate.clear();
         s.attachedPicture =
             o.value(QStringLiteral("disposition")).toObject().value(QStringLiteral("attached_pic")).toInt() ==
             1;

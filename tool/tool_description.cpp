@@ -146,6 +146,13 @@ MediaFacts readSection(const QString &text, bool input) {
                 static const QRegularExpression fps(QStringLiteral("(?:^|\\s)(\\d+(?:\\.\\d+)?)(k?) fps"));
                 if (const QRegularExpressionMatch fm = fps.match(shown); fm.hasMatch())
                     s.fps = fm.captured(1).toDouble() * (fm.captured(2).isEmpty() ? 1 : 1000);
+                // The pixels' shape ("[SAR 64:45 DAR 16:9]", or unbracketed) and the base rate.
+                static const QRegularExpression aspect(QStringLiteral("SAR (\\d+):(\\d+) DAR"));
+                if (const QRegularExpressionMatch am = aspect.match(shown); am.hasMatch())
+                    s.sampleAspect = QSize(am.captured(1).toInt(), am.captured(2).toInt());
+                static const QRegularExpression tbr(QStringLiteral("(?:^|, )(\\d+(?:\\.\\d+)?) tbr"));
+                if (const QRegularExpressionMatch rm = tbr.match(shown); rm.hasMatch())
+                    s.frameRate = rm.captured(1);
             } else if (s.kind == StreamFacts::Kind::Audio) {
                 // "aac (LC), 44100 Hz, mono, fltp": the layout follows the rate.
                 const QStringList fields = topLevelFields(rest);

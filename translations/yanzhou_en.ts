@@ -15,6 +15,41 @@
     </message>
 </context>
 <context>
+    <name>yz</name>
+    <message>
+        <source>找不到 ffmpeg，无法生成预览。</source>
+        <translation>ffmpeg was not found; no preview can be made.</translation>
+    </message>
+    <message>
+        <source>ffmpeg 无法启动。</source>
+        <translation>ffmpeg could not be started.</translation>
+    </message>
+    <message>
+        <source>ffmpeg 长时间没有输出，已被结束。</source>
+        <translation>ffmpeg printed nothing for a long time and was ended.</translation>
+    </message>
+    <message>
+        <source>ffmpeg 没有生成画面。</source>
+        <translation>ffmpeg made no picture.</translation>
+    </message>
+    <message>
+        <source>ffmpeg 出错退出（退出码 %1）。</source>
+        <translation>ffmpeg failed (exit code %1).</translation>
+    </message>
+    <message>
+        <source>ffmpeg 无法读取这个视频。</source>
+        <translation>ffmpeg cannot read this video.</translation>
+    </message>
+    <message>
+        <source>这一时刻在片头减时剪去的部分里，新视频中没有这一画面。</source>
+        <translation>This moment lies in the part the head trim cuts away: the new video has no such picture.</translation>
+    </message>
+    <message>
+        <source>这一时刻在片尾减时剪去的部分里，新视频中没有这一画面。</source>
+        <translation>This moment lies in the part the tail trim cuts away: the new video has no such picture.</translation>
+    </message>
+</context>
+<context>
     <name>yz::ClipChecks</name>
     <message>
         <source>%1必须是%2，现在是“%3”。</source>
@@ -151,6 +186,14 @@
     <message>
         <source>2到16384之间的整数</source>
         <translation>a whole number from 2 to 16384</translation>
+    </message>
+    <message>
+        <source>“%1”不是字体文件，无法添加滚动字幕！</source>
+        <translation>&quot;%1&quot; is no font file: no scrolling subtitle possible!</translation>
+    </message>
+    <message>
+        <source>字体“%1”缺少这些字符：%2。请选择能显示这些字符的字体！</source>
+        <translation>The font &quot;%1&quot; lacks these characters: %2. Please choose a font that can show them!</translation>
     </message>
 </context>
 <context>
@@ -412,6 +455,164 @@
     <message>
         <source>开始剪辑</source>
         <translation>Start clipping</translation>
+    </message>
+    <message>
+        <source>效果预览</source>
+        <translation>Preview</translation>
+    </message>
+</context>
+<context>
+    <name>yz::ClipPreviewArea</name>
+    <message>
+        <source>剪辑后的画面</source>
+        <translation>The picture with the edits</translation>
+    </message>
+    <message>
+        <source>原视频的画面</source>
+        <translation>The source picture</translation>
+    </message>
+    <message>
+        <source>选择预览的时刻</source>
+        <translation>Choose the moment to preview</translation>
+    </message>
+    <message>
+        <source>对比原视频</source>
+        <translation>Compare with source</translation>
+    </message>
+    <message>
+        <source>试看 5 秒</source>
+        <translation>Try 5 s</translation>
+    </message>
+    <message>
+        <source>生成从这一时刻起 5 秒的新视频，用播放器打开，可查看渐入、滚动字幕和帧速率</source>
+        <translation>Makes 5 seconds of the new video from this moment and opens them in the player, to judge the fade, the scrolling subtitle and the frame rate</translation>
+    </message>
+    <message>
+        <source>添加视频后，这里显示剪辑后的画面</source>
+        <translation>Add videos to see the edited picture here</translation>
+    </message>
+    <message>
+        <source>正在生成预览…</source>
+        <translation>Making the preview…</translation>
+    </message>
+    <message>
+        <source>剪去的部分</source>
+        <translation>Cut away</translation>
+    </message>
+    <message>
+        <source>无法预览</source>
+        <translation>No preview</translation>
+    </message>
+    <message>
+        <source>取消试看</source>
+        <translation>Cancel trial</translation>
+    </message>
+    <message>
+        <source>正在生成 5 秒试看…</source>
+        <translation>Making a 5-second trial…</translation>
+    </message>
+    <message>
+        <source>无法生成试看。</source>
+        <translation>The trial could not be made.</translation>
+    </message>
+    <message>
+        <source>试看已交给播放器打开。</source>
+        <translation>The trial was opened in the player.</translation>
+    </message>
+</context>
+<context>
+    <name>yz::ClipRecipeBar</name>
+    <message>
+        <source>配方：</source>
+        <translation>Recipe:</translation>
+    </message>
+    <message>
+        <source>（选择一个配方）</source>
+        <translation>(choose a recipe)</translation>
+    </message>
+    <message>
+        <source>选择配方，把它的选项显示在本页</source>
+        <translation>Choose a recipe to show its options on this page</translation>
+    </message>
+    <message>
+        <source>保存为配方…</source>
+        <translation>Save as recipe…</translation>
+    </message>
+    <message>
+        <source>重命名…</source>
+        <translation>Rename…</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>导出…</source>
+        <translation>Export…</translation>
+    </message>
+    <message>
+        <source>导入…</source>
+        <translation>Import…</translation>
+    </message>
+    <message>
+        <source>配方文件 (*.ini);;所有文件 (*)</source>
+        <translation>Recipe files (*.ini);;All files (*)</translation>
+    </message>
+    <message>
+        <source>保存为配方</source>
+        <translation>Save as recipe</translation>
+    </message>
+    <message>
+        <source>配方名称（保存本页现在的全部选项）：</source>
+        <translation>Recipe name (keeps every option this page shows now):</translation>
+    </message>
+    <message>
+        <source>友情提示：</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>已有名为“%1”的配方，要用本页现在的选项替换它吗？</source>
+        <translation>A recipe named “%1” exists. Replace it with the options this page shows now?</translation>
+    </message>
+    <message>
+        <source>无法写入设置文件“%1”，配方没有保存。</source>
+        <translation>The settings file “%1” cannot be written; the recipe was not saved.</translation>
+    </message>
+    <message>
+        <source>重命名配方</source>
+        <translation>Rename recipe</translation>
+    </message>
+    <message>
+        <source>新的名称：</source>
+        <translation>New name:</translation>
+    </message>
+    <message>
+        <source>已有名为“%1”的配方。</source>
+        <translation>A recipe named “%1” exists already.</translation>
+    </message>
+    <message>
+        <source>无法写入设置文件“%1”，配方没有改名。</source>
+        <translation>The settings file “%1” cannot be written; the recipe was not renamed.</translation>
+    </message>
+    <message>
+        <source>要删除配方“%1”吗？</source>
+        <translation>Delete the recipe “%1”?</translation>
+    </message>
+    <message>
+        <source>导出配方</source>
+        <translation>Export recipe</translation>
+    </message>
+    <message>
+        <source>无法写入文件“%1”。</source>
+        <translation>The file “%1” cannot be written.</translation>
+    </message>
+    <message>
+        <source>导入配方</source>
+        <translation>Import recipe</translation>
+    </message>
+    <message>
+        <source>无法写入设置文件“%1”，配方没有导入。</source>
+        <translation>The settings file “%1” cannot be written; the recipe was not imported.</translation>
     </message>
 </context>
 <context>
@@ -932,6 +1133,29 @@ or install the system&apos;s ffmpeg package, then start this program again.</tra
     </message>
 </context>
 <context>
+    <name>yz::clipRecipes</name>
+    <message>
+        <source>配方名称不能为空。</source>
+        <translation>A recipe needs a name.</translation>
+    </message>
+    <message>
+        <source>配方名称不能超过 %1 个字。</source>
+        <translation>A recipe name has at most %1 characters.</translation>
+    </message>
+    <message>
+        <source>配方名称不能含有方括号或换行。</source>
+        <translation>A recipe name cannot hold square brackets or line breaks.</translation>
+    </message>
+    <message>
+        <source>配方文件“%1”不存在。</source>
+        <translation>The recipe file “%1” does not exist.</translation>
+    </message>
+    <message>
+        <source>文件“%1”里没有剪辑配方。</source>
+        <translation>The file “%1” holds no clip recipe.</translation>
+    </message>
+</context>
+<context>
     <name>yz::reason</name>
     <message>
         <source>磁盘空间不足</source>
@@ -1076,6 +1300,14 @@ or install the system&apos;s ffmpeg package, then start this program again.</tra
     <message>
         <source>片头片尾共减%1秒，不短于视频时长%2秒</source>
         <translation>Head and tail together cut %1 s, not less than the duration of %2 s</translation>
+    </message>
+    <message>
+        <source>源文件的部分数据没有时间戳，无法原样复制到目标格式</source>
+        <translation>Parts of the source carry no timestamps: they cannot be copied into the target format as they are</translation>
+    </message>
+    <message>
+        <source>源文件不完整（被截断或已损坏）</source>
+        <translation>The source is incomplete (cut off or damaged)</translation>
     </message>
 </context>
 <context>
@@ -1497,6 +1729,14 @@ or install the system&apos;s ffmpeg package, then start this program again.</tra
     <message>
         <source>，</source>
         <translation>, </translation>
+    </message>
+    <message>
+        <source>；只有声音，没有视频画面</source>
+        <translation>; sound only, no picture</translation>
+    </message>
+    <message>
+        <source>封面</source>
+        <translation>cover</translation>
     </message>
 </context>
 </TS>

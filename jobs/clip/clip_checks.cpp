@@ -1,6 +1,7 @@
 #include "jobs/clip/clip_checks.h"
 
 #include "jobs/clip/clip_values.h"
+#include "jobs/clip/font_list.h"
 #include "jobs/frame/start_checks.h"
 #include "tool/output_safety.h"
 #include "tool/path_helpers.h"
@@ -102,6 +103,17 @@ QString clipFontProblem(const ClipOptions &options) {
     if (!QFileInfo(options.fontFile).isFile())
         return QCoreApplication::translate("yz::ClipChecks", "找不到所选字体的文件“%1”，无法添加滚动字幕！")
             .arg(options.fontFile);
+    const QString face = fontFaceName(options.fontFile);
+    if (face.isEmpty())
+        return QCoreApplication::translate("yz::ClipChecks", "“%1”不是字体文件，无法添加滚动字幕！")
+            .arg(options.fontFile);
+    // The subtitle filter draws with this one face and no other: a character it has no glyph
+    // for comes out as an empty box (or not at all).
+    const QStringList missing = missingGlyphs(options.fontFile, options.subtitleText);
+    if (!missing.isEmpty())
+        return QCoreApplication::translate("yz::ClipChecks",
+                                           "字体“%1”缺少这些字符：%2。请选择能显示这些字符的字体！")
+            .arg(face, missing.join(u' '));
     return {};
 }
 

@@ -33,7 +33,8 @@ QStringList clipValueProblems(const ClipOptions &options);
 /// The first of clipValueProblems(); empty when there is none.
 QString clipValueProblem(const ClipOptions &options);
 
-/// The problem of the font: none chosen, or its file missing; empty when it can be used.
+/// The problem of the font: none chosen, its file missing, no font, or without a glyph for a
+/// character of the subtitle text; empty when it can be used.
 QString clipFontProblem(const ClipOptions &options);
 
 /// The checks before a clip run, beside checkClipStart(): the output folder, the work folder

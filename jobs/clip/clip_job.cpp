@@ -241,9 +241,17 @@ void ClipJob::runItem(int index, int /*count*/) {
         // An empty or cut-off file, or anything else the tool cannot read as a video.
         const MediaFacts read = readToolDescription(remuxOutput);
         const bool notVideo = read.unreadable || (read.opened && !read.isVideo());
-        fail(!notVideo || row.toolMissing || abortRequested() ? failure(row, kRemuxing)
-                                                              : mediaStatus::NotVideo,
-             row.stepReason);
+        const bool named = notVideo && !row.toolMissing && !abortRequested();
+        // Why it is no video (sound only, a picture, unreadable) says more than the tool's words.
+        const QString why = notVideoReason(read);
+        fail(named ? mediaStatus::NotVideo : failure(row, kRemuxing),
+             named && !why.isEmpty() ? why : row.stepReason);
+        return;
+    }
+    // A source cut off (a download stopped short, a file cut while it was read) is copied in
+    // part with success: every edit would work on what could be read.
+    if (!m_options.dryRun && inputReadInPart(remuxOutput, true)) {
+        fail(mediaStatus::NotVideo, failureReasons::InputCut);
         return;
     }
     // A dry run reads the same description of the source without writing anything.
@@ -251,7 +259,7 @@ void ClipJob::runItem(int index, int /*count*/) {
     const MediaFacts facts = readToolDescription(description);
     // A picture or a sound file has nothing the picture edits could work on.
     if (!facts.isVideo() && (!m_options.dryRun || facts.opened)) {
-        fail(mediaStatus::NotVideo);
+        fail(mediaStatus::NotVideo, notVideoReason(facts));
         return;
     }
     // The work file cannot keep a rotation: the picture is made upright instead. A picture with

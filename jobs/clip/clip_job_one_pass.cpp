@@ -3,6 +3,7 @@
 #include "jobs/clip/clip_edits.h"
 #include "jobs/clip/clip_row.h"
 #include "jobs/clip/one_pass.h"
+#include "tool/failure_reason.h"
 #include "tool/output_safety.h"
 #include "tool/path_helpers.h"
 #include "tool/progress_monitor.h"
@@ -32,28 +33,16 @@ void ClipJob::runOnePass(Row &row, const QString &target) {
         failRow(row, mediaStatus::NotVideo, why);
         return;
     }
-    row.duration = facts.duration > 0 ? facts.duration : row.listedSeconds;
-    row.frame = facts.displaySize();
-    row.hasVideo = facts.hasVideo() || o.dryRun;
-
-    double head = 0;
-    double tail = 0;
-    readDecimal(o.headSeconds.trimmed(), &head);
-    readDecimal(o.tailSeconds.trimmed(), &tail);
-    OnePassRow pass;
-    pass.trim = planTrim(o.trimHead, head, o.trimTail, tail, row.duration);
+    // The row as the preview takes it too: length, picture as shown (a phone's rotation
+    // applied, as the filters see it), sound and trim.
+    OnePassRow pass = onePassRow(o, shortForm(row.source), facts, row.listedSeconds, m_fontName);
     if (!pass.trim.problem.isEmpty()) {
         failRow(row, failedStatus(pass.trim.problem), trimProblemReason(pass.trim.problem));
         return;
     }
-    pass.source = shortForm(row.source);
-    pass.frame = facts.displaySize(); // as shown: a phone's rotation applied, as the filters see it
-    pass.hasAudio = facts.hasAudio();
-    pass.duration = row.duration;
-    pass.fontName = m_fontName;
-    pass.audio = o.mergeAudio ? shortForm(o.audioPath) : QString();
-    pass.topImage = o.topBottom ? shortForm(o.topImage) : QString();
-    pass.bottomImage = o.topBottom ? shortForm(o.bottomImage) : QString();
+    row.duration = pass.duration;
+    row.frame = pass.frame;
+    row.hasVideo = facts.hasVideo() || o.dryRun;
 
     const QString working = onePassStatus(static_cast<int>(onePassEdits(o, pass).size()));
     setStatus(row.id, working);
@@ -87,6 +76,13 @@ void ClipJob::runOnePass(Row &row, const QString &target) {
         removeFile(partial);
         output.clear();
         result = run(m_program, onePassLine(o, pass, shortForm(partial)), progress, &output);
+    }
+    // A source cut off reads in part with success, as the tool says (the run may end before a
+    // longer track of the source it does not take, so its length tells nothing).
+    if (result.succeeded() && inputReadInPart(output, false)) {
+        removeFile(partial);
+        failRow(row, mediaStatus::NotVideo, failureReasons::InputCut);
+        return;
     }
     if (!putInPlace(row, result, output, partial, row.hasVideo, target)) {
         failRow(row, failure(row, working), row.stepReason);

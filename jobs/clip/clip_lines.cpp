@@ -48,7 +48,15 @@ QString drawtextFilter(const SubtitleStyle &style) {
 }
 
 ArgLine remuxLine(const QString &source, const QString &work) {
-    return input(source).opts(QStringLiteral("-vcodec copy -y")).path(work);
+    // The work file is Matroska, which refuses a packet without a timestamp: AVI files with
+    // B-frames and DVD VOBs lack them on many packets, so the tool makes them up (a file that
+    // has them all is copied as it is).
+    return ArgLine()
+        .opts(QStringLiteral("-fflags +genpts"))
+        .opts(QStringLiteral("-i"))
+        .path(source)
+        .opts(QStringLiteral("-vcodec copy -y"))
+        .path(work);
 }
 
 ArgLine uprightRemuxLine(const QString &source, const QString &work) {

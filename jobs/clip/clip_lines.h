@@ -48,7 +48,7 @@ SubtitleStyle subtitleStyle(const ClipOptions &options, const QString &fontName)
 
 // --- the lines ---
 
-/// The first run of every row: " -i "<source>" -vcodec copy -y "<work>"".
+/// The first run of every row: " -fflags +genpts -i "<source>" -vcodec copy -y "<work>"".
 ArgLine remuxLine(const QString &source, const QString &work);
 /// The first run of a row whose picture carries a rotation, which the work file (Matroska)
 /// cannot keep: the picture is encoded upright, so every edit sees it as the user does.

@@ -89,11 +89,25 @@ int formatRank(FcPattern *pattern, const QString &file) {
     return format == QLatin1String("Type 1") ? 1 : 2;
 }
 
+// Whether the face has a glyph for every Latin letter and digit.
+bool drawsLatin(FcPattern *pattern) {
+    FcCharSet *chars = nullptr;
+    if (FcPatternGetCharSet(pattern, FC_CHARSET, 0, &chars) != FcResultMatch || !chars)
+        return false;
+    for (FcChar32 c = '0'; c <= 'z'; ++c) {
+        const bool wanted = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (wanted && !FcCharSetHasChar(chars, c))
+            return false;
+    }
+    return true;
+}
+
 struct Face {
     int index;
     QString name;
     QString style;
     bool chinese;
+    bool latin;
     int rank;
 };
 
@@ -117,7 +131,7 @@ QHash<QString, Face> firstFaces(FcFontSet *set, const QString &onlyFile = QStrin
         const QString name = faceName(pattern);
         if (!name.isEmpty())
             faces.insert(file, {index, name, firstString(pattern, FC_STYLE), drawsChinese(pattern),
-                                formatRank(pattern, file)});
+                                drawsLatin(pattern), formatRank(pattern, file)});
     }
     return faces;
 }
@@ -138,16 +152,20 @@ void appendEntries(QList<FontEntry> &entries, const QHash<QString, Face> &faces)
     }
     for (const QString &file : std::as_const(bestFile)) {
         const Face &face = faces[file];
-        entries.append({face.name + u'(' + fileTitle(file) + u')', file, face.chinese});
+        entries.append({face.name + u'(' + fileTitle(file) + u')', file, face.chinese, face.latin});
     }
 }
 
 // Fonts that can draw Chinese come first: subtitles are mostly Chinese, and when the saved font
-// is missing the first entry is the one chosen, which should then be able to draw them.
+// is missing the first entry is the one chosen, which should then be able to draw them. Among
+// those, the ones that draw Latin letters and digits too lead: a Chinese face without them (Droid
+// Sans Fallback) would draw "Hello 2024" as empty boxes.
 void sortEntries(QList<FontEntry> &entries) {
     std::sort(entries.begin(), entries.end(), [](const FontEntry &a, const FontEntry &b) {
         if (a.chinese != b.chinese)
             return a.chinese;
+        if (a.latin != b.latin)
+            return a.latin;
         const int byEntry = a.entry.compare(b.entry, Qt::CaseInsensitive);
         return byEntry != 0 ? byEntry < 0 : a.file < b.file;
     });
@@ -167,7 +185,7 @@ FontSetPtr scanFile(const QString &file) {
 QList<FontEntry> listFonts() {
     FcPattern *all = FcPatternCreate();
     FcObjectSet *wanted = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FAMILY, FC_FAMILYLANG, FC_STYLE, FC_LANG,
-                                           FC_FONTFORMAT, nullptr);
+                                           FC_CHARSET, FC_FONTFORMAT, nullptr);
     const FontSetPtr set(FcFontList(nullptr, all, wanted));
     FcObjectSetDestroy(wanted);
     FcPatternDestroy(all);
@@ -193,6 +211,27 @@ QList<FontEntry> listFonts(const QString &folder) {
 QString fontFaceName(const QString &file) {
     const QHash<QString, Face> faces = firstFaces(scanFile(file).get(), file);
     return faces.isEmpty() ? QString() : faces.constBegin()->name;
+}
+
+QStringList missingGlyphs(const QString &file, const QString &text) {
+    const FontSetPtr set = scanFile(file);
+    FcCharSet *chars = nullptr;
+    for (int i = 0; set && i < set->nfont; ++i) {
+        // The file's first face: the one the subtitle filter opens.
+        if (faceIndex(set->fonts[i]) == 0) {
+            FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &chars);
+            break;
+        }
+    }
+    QStringList missing;
+    for (const char32_t c : text.toUcs4()) {
+        const QString character = QString::fromUcs4(&c, 1);
+        if (QChar::isSpace(c) || QChar::category(c) == QChar::Other_Control || missing.contains(character))
+            continue;
+        if (!chars || !FcCharSetHasChar(chars, c))
+            missing.append(character);
+    }
+    return missing;
 }
 
 int findFontEntry(const QList<FontEntry> &fonts, const QString &prefix) {

@@ -1,6 +1,10 @@
 #include "jobs/clip/one_pass.h"
 
+#include "tool/path_helpers.h"
+
 #include <QStringList>
+
+#include <algorithm>
 
 namespace yz {
 
@@ -57,7 +61,44 @@ QString onePassStatus(int edits) {
     return QStringLiteral("正在剪辑（%1 项）").arg(edits);
 }
 
-ArgLine onePassLine(const ClipOptions &o, const OnePassRow &row, const QString &out) {
+OnePassRow onePassRow(const ClipOptions &o, const QString &source, const MediaFacts &facts,
+                      double listedSeconds, const QString &fontName) {
+    OnePassRow row;
+    row.source = source;
+    row.duration = facts.duration > 0 ? facts.duration : listedSeconds;
+    row.frame = facts.displaySize();
+    row.hasAudio = facts.hasAudio();
+    double head = 0;
+    double tail = 0;
+    readDecimal(o.headSeconds.trimmed(), &head);
+    readDecimal(o.tailSeconds.trimmed(), &tail);
+    row.trim = planTrim(o.trimHead, head, o.trimTail, tail, row.duration);
+    row.fontName = fontName;
+    row.audio = o.mergeAudio ? shortForm(o.audioPath) : QString();
+    row.topImage = o.topBottom ? shortForm(o.topImage) : QString();
+    row.bottomImage = o.topBottom ? shortForm(o.bottomImage) : QString();
+    return row;
+}
+
+bool onePassRunsUp(const ClipOptions &o, const OnePassRow &row) {
+    for (const ClipEdit edit : onePassEdits(o, row)) {
+        if (edit == ClipEdit::Subtitle || edit == ClipEdit::FadeIn || edit == ClipEdit::ColourCycle)
+            return true;
+        if (edit == ClipEdit::Watermark && row.animatedWatermark && isAnimatedWatermark(o.watermarkPath))
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+// The one line of a row, or, given an excerpt, the same inputs and graph cut to it.
+ArgLine assemble(const ClipOptions &o, const OnePassRow &row, const OnePassExcerpt *excerpt,
+                 const QString &out) {
+    const bool frame = excerpt && excerpt->length <= 0;
+    // A graph that does not depend on the frames before the moment is seeked straight to it; a
+    // few seconds with an added sound run from the start as well, so the sound keeps its place.
+    const bool runUp = excerpt && (onePassRunsUp(o, row) || (!frame && o.mergeAudio && !row.audio.isEmpty()));
     ArgLine inputs;
     int inputCount = 1;
     const auto addInput = [&](const QString &before, const QString &path) {
@@ -68,8 +109,9 @@ ArgLine onePassLine(const ClipOptions &o, const OnePassRow &row, const QString &
     };
     // The trim seeks the source exactly: the frames before the start are decoded and dropped,
     // so the first picture is the one at the asked second.
-    if (row.trim.runs)
-        inputs.opts(QStringLiteral("-ss")).arg(secondsText(row.trim.start));
+    const double seek = (row.trim.runs ? row.trim.start : 0) + (excerpt && !runUp ? excerpt->at : 0);
+    if (row.trim.runs || seek > 0)
+        inputs.opts(QStringLiteral("-ss")).arg(secondsText(seek));
     inputs.opts(QStringLiteral("-i")).path(row.source);
 
     Graph graph;
@@ -105,6 +147,8 @@ ArgLine onePassLine(const ClipOptions &o, const OnePassRow &row, const QString &
                 // Lowered by 10 dB and mixed into the video's own sound, as the mixing line does.
                 const QString audio = addInput(QString(), row.audio);
                 const QString own = soundInGraph ? sound : QStringLiteral("0:a");
+                if (frame) // a picture has no sound: a graph output left unused would fail the run
+                    break;
                 graph.step(u'[' + own + QStringLiteral("]pan=stereo|c0=1*c0|c1=1*c1[ma1];[") + audio +
                            QStringLiteral(":a]volume=-10dB,pan=stereo|c0=1*c0|c1=1*c1[ma2];[ma1][ma2]"
                                           "amix=duration=first,adelay=0|0,pan=stereo|c0<c0+c1|c1<c2+c3,"
@@ -172,6 +216,14 @@ ArgLine onePassLine(const ClipOptions &o, const OnePassRow &row, const QString &
     if (encoded && (row.frame.width() % 2 != 0 || row.frame.height() % 2 != 0))
         graph.video(QStringLiteral("scale=trunc(iw/2)*2:trunc(ih/2)*2"));
 
+    if (excerpt && !excerpt->bound.isEmpty()) {
+        // Shown as a player shows it: square pixels, fitted into the bound.
+        graph.video(QStringLiteral("scale=w=trunc(iw*sar/2)*2:h=ih,setsar=1,scale=w=%1:h=%2:"
+                                   "force_original_aspect_ratio=decrease:force_divisible_by=2")
+                        .arg(excerpt->bound.width())
+                        .arg(excerpt->bound.height()));
+    }
+
     ArgLine line = inputs;
     if (!graph.isEmpty())
         line.opts(QStringLiteral("-filter_complex")).path(graph.text());
@@ -180,12 +232,37 @@ ArgLine onePassLine(const ClipOptions &o, const OnePassRow &row, const QString &
         line.path(u'[' + graph.videoLabel() + u']');
     else
         line.arg(QStringLiteral("0:v:0"));
-    if (soundInGraph)
-        line.opts(QStringLiteral("-map")).path(u'[' + sound + u']');
-    else if (sound == QLatin1String("0:a"))
-        line.opts(QStringLiteral("-map 0:a:0"));
-    else if (!sound.isEmpty())
-        line.opts(QStringLiteral("-map")).arg(sound);
+    const auto mapSound = [&] {
+        if (soundInGraph)
+            line.opts(QStringLiteral("-map")).path(u'[' + sound + u']');
+        else if (sound == QLatin1String("0:a"))
+            line.opts(QStringLiteral("-map 0:a:0"));
+        else if (!sound.isEmpty())
+            line.opts(QStringLiteral("-map")).arg(sound);
+    };
+    if (excerpt) {
+        const double outputLength = row.trim.runs ? row.trim.length : row.duration;
+        if (runUp && excerpt->at > 0)
+            line.opts(QStringLiteral("-ss")).arg(secondsText(excerpt->at));
+        if (frame) {
+            if (!rate.isEmpty())
+                line.opts(QStringLiteral("-r")).arg(rate);
+            return line.opts(QStringLiteral("-frames:v 1 -vcodec png -f image2 -update 1 -y")).path(out);
+        }
+        mapSound();
+        double length = excerpt->length;
+        if (outputLength > 0)
+            length = std::min(length, std::max(outputLength - excerpt->at, 0.0));
+        line.opts(QStringLiteral("-t")).arg(secondsText(length));
+        if (!rate.isEmpty())
+            line.opts(QStringLiteral("-r")).arg(rate);
+        // Made to be played at once: quick to encode, in a form every player takes.
+        line.opts(QStringLiteral("-vcodec h264 -preset veryfast -pix_fmt yuv420p"));
+        if (!sound.isEmpty())
+            line.opts(QStringLiteral("-acodec aac"));
+        return line.opts(QStringLiteral("-movflags +faststart -y")).path(out);
+    }
+    mapSound();
     if (row.trim.runs)
         line.opts(QStringLiteral("-t")).arg(secondsText(row.trim.length));
     if (!rate.isEmpty())
@@ -194,6 +271,17 @@ ArgLine onePassLine(const ClipOptions &o, const OnePassRow &row, const QString &
     // filter, no cut, no new rate) it is copied.
     line.opts(encoded ? QStringLiteral("-vcodec h264") : QStringLiteral("-vcodec copy"));
     return line.opts(QStringLiteral("-y")).path(out);
+}
+
+} // namespace
+
+ArgLine onePassLine(const ClipOptions &o, const OnePassRow &row, const QString &out) {
+    return assemble(o, row, nullptr, out);
+}
+
+ArgLine onePassExcerptLine(const ClipOptions &o, const OnePassRow &row, const OnePassExcerpt &excerpt,
+                           const QString &out) {
+    return assemble(o, row, &excerpt, out);
 }
 
 } // namespace yz

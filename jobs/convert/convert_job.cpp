@@ -12,12 +12,40 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
 #include <optional>
 
 namespace yz {
+
+namespace {
+
+// The number of video frames the run wrote, from its last "frame=" report; -1 when none.
+int framesWritten(const QString &output) {
+    static const QRegularExpression frame(QStringLiteral("frame=\\s*(\\d+)"));
+    int frames = -1;
+    for (auto it = frame.globalMatch(output); it.hasNext();)
+        frames = it.next().captured(1).toInt();
+    return frames;
+}
+
+// Whether a copy from an MP4 or MOV may have shown frames its edit list hides: it wrote more
+// frames than the source's length holds at its frame rate. Only then is the source looked at.
+bool mayShowHiddenFrames(const MediaFacts &facts, const QString &output, const QString &format) {
+    const StreamFacts *v = facts.video();
+    if (!v || containerRules(format).editLists || !facts.formatName.startsWith(QLatin1String("mov,mp4")))
+        return false;
+    const double fps = v->framesPerSecond();
+    const int frames = framesWritten(output);
+    return fps > 0 && facts.duration > 0 && frames > facts.duration * fps * 1.02 + 2;
+}
+
+// What the item's detail says of a sound-only source, after what was done to its streams.
+const QString kNoPicture = QStringLiteral("；只有声音，没有视频画面");
+
+} // namespace
 
 ConvertJob::ConvertJob(VideoList *list, QObject *parent) : BatchJob(parent), m_list(list) {}
 
@@ -136,9 +164,22 @@ void ConvertJob::runItem(int index, int /*count*/) {
     // WMV's stream copy always needs the plan (ASF takes H.264 only with start codes).
     const bool wmvCopy = convertLineKind(source, options.format) == ConvertLineKind::StreamCopy &&
                          options.format.compare(QStringLiteral("wmv"), Qt::CaseInsensitive) == 0;
+    // A cover kept as an attachment is first copied out beside the target, under a hidden name.
+    const auto coverFile = [&target](int index, const QString &extension) -> QString {
+        return temporaryOutput(parentFolder(target) + fileTitle(target) +
+                               QStringLiteral("-cover%1").arg(index) + extension);
+    };
     if (options.dryRun) {
         // The very line a run would take: planned from the source's streams.
-        ConvertPlan plan = planConversion(sourceFacts(), source, options.format, target);
+        MediaFacts facts = sourceFacts();
+        if (facts.hasVideo() && !containerRules(options.format).editLists &&
+            facts.formatName.startsWith(QLatin1String("mov,mp4")))
+            facts.hiddenStart = startHidden(source, program);
+        ConvertPlan plan = planConversion(
+            facts, source, options.format, target, [&](int index, const QString &extension) -> QString {
+                return parentFolder(target) +
+                       QStringLiteral(".%1-cover%2").arg(fileTitle(target)).arg(index) + extension;
+            });
         // A run tries the classic line first (WMV's stream copy aside): that is its line.
         if (!plan.failure.isEmpty() && !wmvCopy) {
             plan.failure.clear();
@@ -186,6 +227,7 @@ void ConvertJob::runItem(int index, int /*count*/) {
     ToolResult result;
     bool written = false;
     bool toolMissing = false;
+    bool cutShort = false;
     const auto attempt = [&](const ArgLine &line) {
         captured.clear();
         failure.clear();
@@ -194,6 +236,12 @@ void ConvertJob::runItem(int index, int /*count*/) {
             toolMissing = true;
         // ffmpeg before 7 exits with success when the disk fills while it closes the file.
         written = result.succeeded() && !outputWriteFailed(captured) && outputWritten(partial);
+        // A source cut off (a download stopped short, a file cut while it was read) also ends
+        // with success, and its output is as short as what could be read.
+        if (written && inputReadInPart(captured, true)) {
+            cutShort = true;
+            written = false;
+        }
         if (!written)
             removeFile(partial);
         return written;
@@ -206,10 +254,16 @@ void ConvertJob::runItem(int index, int /*count*/) {
     bool classicTried = false;
     bool planned = false;
     ConvertPlan plan;
+    bool hiddenStart = false;
     if (!wmvCopy) {
         classicTried = true;
         ok = attempt(convertLine(source, options.format, partial));
         facts = readToolDescription(captured);
+        // A copy out of an MP4 cut by a copy tool shows the frames its edit list hid.
+        if (ok && mayShowHiddenFrames(facts, captured, options.format) && startHidden(source, program)) {
+            hiddenStart = true;
+            facts.hiddenStart = true;
+        }
         if (ok && !classicTakesAll(facts, source, options.format)) {
             ok = false;
             removeFile(partial);
@@ -217,15 +271,32 @@ void ConvertJob::runItem(int index, int /*count*/) {
             planned = true; // the classic line was the plan, and it failed
         }
     }
-    if (!ok && !planned && !toolMissing && !abortRequested() && QFileInfo::exists(source)) {
+    QStringList coverFiles;
+    if (!ok && !planned && !cutShort && !toolMissing && !abortRequested() && QFileInfo::exists(source)) {
         facts = sourceFacts();
-        plan = planConversion(facts, source, options.format, partial);
+        facts.hiddenStart = hiddenStart || (facts.hasVideo() && !containerRules(options.format).editLists &&
+                                            facts.formatName.startsWith(QLatin1String("mov,mp4")) &&
+                                            startHidden(source, program));
+        plan = planConversion(facts, source, options.format, partial, coverFile);
         planned = true;
+        // Covers kept as attachments are copied out first; one that cannot be is left out.
+        for (const ConvertPlan::CoverFile &cover : std::as_const(plan.coverFiles)) {
+            coverFiles.append(cover.file);
+            QString out;
+            const ToolResult copied =
+                run(program, coverExtractLine(source, cover.index, cover.file), {}, &out);
+            if (!copied.succeeded() || !outputWritten(cover.file)) {
+                plan = planConversion(facts, source, options.format, partial);
+                break;
+            }
+        }
         if (plan.failure.isEmpty() && !(plan.classic && classicTried)) {
             monitor()->setTotalDuration(QString());
             ok = attempt(plan.line);
         }
     }
+    for (const QString &file : std::as_const(coverFiles))
+        removeFile(file);
     ok = ok && replaceFile(partial, target);
 
     ItemDetail detail;
@@ -235,6 +306,8 @@ void ConvertJob::runItem(int index, int /*count*/) {
         detail.streams = mappingSummary(captured);
         if (!plan.dropped.isEmpty())
             detail.streams += QStringLiteral("；容器放不下：") + plan.dropped.join(QStringLiteral("，"));
+        if (facts.opened && !facts.hasVideo() && containerRules(options.format).videoRequired)
+            detail.streams += kNoPicture;
     } else {
         removeFile(partial);
         detail.reason = runFailureReason(result, captured);
@@ -249,6 +322,9 @@ void ConvertJob::runItem(int index, int /*count*/) {
         else if (!plan.failure.isEmpty()) {
             status = plan.failure;
             detail.reason = plan.reason;
+        } else if (cutShort) {
+            status = convertText::NotVideo;
+            detail.reason = failureReasons::InputCut;
         } else
             status = convertStatus::Failed;
         if (detail.reason.isEmpty() && status == convertStatus::Failed)
@@ -284,6 +360,21 @@ void ConvertJob::reportNotStarted(int index) {
         return;
     postStatus(m_list, id, frameStatus::NotStarted);
     finishItem(row, frameStatus::NotStarted, QString(), m_list->itemText(row, VideoList::PathColumn));
+}
+
+bool ConvertJob::startHidden(const QString &path, const QString &program) {
+    const QString prober = probeProgramFor(program);
+    if (prober.isEmpty())
+        return false;
+    QString output;
+    run(prober,
+        ArgLine()
+            .opts(QStringLiteral(
+                "-v error -select_streams v:0 -read_intervals %+#1 -show_entries packet=flags -of "
+                "csv=p=0"))
+            .path(shortForm(path)),
+        {}, &output);
+    return output.trimmed().contains(u'D');
 }
 
 } // namespace yz

@@ -46,6 +46,10 @@ private:
     void runItem(int index, int count) override;
     void reportNotStarted(int index) override;
 
+    /// Whether an MP4 or MOV edit list hides the first video frames of the file (ffprobe marks
+    /// them to be discarded); false where no ffprobe stands with the tool.
+    bool startHidden(const QString &path, const QString &program);
+
     /// Adds the list's paths to m_taken (each distinct path looks at the disk once).
     void addRowPaths();
     /// The target of the row's source, kept from every later target of the run.

@@ -18,6 +18,10 @@ QString inFolder(const QString &folder, const QString &name) {
 
 } // namespace
 
+bool needsGeneratedTimestamps(const QString &format) {
+    return format.compare(QStringLiteral("mkv"), Qt::CaseInsensitive) == 0;
+}
+
 ConvertLineKind convertLineKind(const QString &source, const QString &format) {
     const QString f = format.toLower();
     const QString ext = fileExtension(source).toLower();
@@ -28,9 +32,11 @@ ConvertLineKind convertLineKind(const QString &source, const QString &format) {
     return ConvertLineKind::StreamCopy;
 }
 
-ArgLine videoCopyLine(const QString &source, const QString &output) {
-    return ArgLine()
-        .opts(QStringLiteral("-i"))
+ArgLine videoCopyLine(const QString &source, const QString &output, bool genpts) {
+    ArgLine line;
+    if (genpts)
+        line.opts(QStringLiteral("-fflags +genpts"));
+    return line.opts(QStringLiteral("-i"))
         .path(shortForm(source))
         .opts(QStringLiteral("-vcodec copy -y"))
         .path(shortForm(output));
@@ -45,9 +51,12 @@ ArgLine forcedFormatLine(const QString &source, const QString &format, const QSt
         .path(shortForm(output));
 }
 
-ArgLine streamCopyLine(const QString &source, const QString &output, bool aacHeaderFilter) {
-    return ArgLine()
-        .opts(QStringLiteral("-threads 0 -i"))
+ArgLine streamCopyLine(const QString &source, const QString &output, bool aacHeaderFilter, bool genpts) {
+    ArgLine line;
+    line.opts(QStringLiteral("-threads 0"));
+    if (genpts)
+        line.opts(QStringLiteral("-fflags +genpts"));
+    return line.opts(QStringLiteral("-i"))
         .path(shortForm(source))
         .opts(aacHeaderFilter ? QStringLiteral("-c copy -y -bsf:a aac_adtstoasc")
                               : QStringLiteral("-c copy -y"))
@@ -56,15 +65,16 @@ ArgLine streamCopyLine(const QString &source, const QString &output, bool aacHea
 
 ArgLine convertLine(const QString &source, const QString &format, const QString &output,
                     bool aacHeaderFilter) {
+    const bool genpts = needsGeneratedTimestamps(format);
     switch (convertLineKind(source, format)) {
     case ConvertLineKind::VideoCopy:
-        return videoCopyLine(source, output);
+        return videoCopyLine(source, output, genpts);
     case ConvertLineKind::ForcedFormat:
         return forcedFormatLine(source, format, output);
     case ConvertLineKind::StreamCopy:
         break;
     }
-    return streamCopyLine(source, output, aacHeaderFilter);
+    return streamCopyLine(source, output, aacHeaderFilter, genpts);
 }
 
 QString convertTarget(const QString &source, const ConvertOptions &options, const PathSet &taken) {

@@ -21,13 +21,21 @@ enum class ConvertLineKind {
 
 ConvertLineKind convertLineKind(const QString &source, const QString &format);
 
-ArgLine videoCopyLine(const QString &source, const QString &output);
+/// Whether a stream copy into the format needs the tool to make up the timestamps the source
+/// lacks ("-fflags +genpts" before the input). Matroska refuses a packet without one, and AVI
+/// files with B-frames (XviD, DivX) and DVD VOBs carry none on many of theirs; a source that
+/// has them all is copied exactly as without the flag.
+bool needsGeneratedTimestamps(const QString &format);
+
+ArgLine videoCopyLine(const QString &source, const QString &output, bool genpts = false);
 ArgLine forcedFormatLine(const QString &source, const QString &format, const QString &output);
 /// aacHeaderFilter: whether the line carries "-bsf:a aac_adtstoasc", which ffmpeg refuses
 /// for any audio that is not AAC.
-ArgLine streamCopyLine(const QString &source, const QString &output, bool aacHeaderFilter = true);
+ArgLine streamCopyLine(const QString &source, const QString &output, bool aacHeaderFilter = true,
+                       bool genpts = false);
 
-/// The line that converts source into format, written to output (a path ending in "." + format).
+/// The line that converts source into format, written to output (a path ending in "." + format);
+/// a copy into MKV makes up missing timestamps (needsGeneratedTimestamps()).
 ArgLine convertLine(const QString &source, const QString &format, const QString &output,
                     bool aacHeaderFilter = true);
 

@@ -43,17 +43,88 @@ int keptSubtitles(const ContainerRules &rules, const MediaFacts &facts) {
     return n;
 }
 
-// The picture filters of an encoded video: interlaced pictures are deinterlaced, and the sides
-// are rounded down to even numbers, which 4:2:0 H.264 needs. The tool has already turned a
-// rotated picture upright by then.
-QString videoFilters(const StreamFacts &s) {
+int keptVideo(const ContainerRules &rules, const MediaFacts &facts) {
+    const int n = facts.count(Kind::Video);
+    return rules.manyVideo ? n : std::min(n, 1);
+}
+
+// Whether the container keeps this cover picture.
+bool coverKept(const ContainerRules &rules, const StreamFacts &cover) {
+    switch (rules.cover) {
+    case ContainerRules::Cover::None:
+        return false;
+    case ContainerRules::Cover::Stream:
+        return cover.codec == QLatin1String("mjpeg") || cover.codec == QLatin1String("png");
+    case ContainerRules::Cover::Attachment:
+        return !coverExtension(cover).isEmpty();
+    }
+    return false;
+}
+
+// An AVI stores a constant frame rate and marks dropped frames as empty chunks, which the tool
+// reads as gaps: the encode fills them again at the file's rate, so that the output lasts as
+// long as the source (the encoder would otherwise hold the last picture before a gap for the
+// gap's length, and give the last one such a length too).
+bool fillsDroppedFrames(const MediaFacts &facts, const StreamFacts &s) {
+    const double fps = s.framesPerSecond();
+    return facts.formatName == QLatin1String("avi") && fps > 0 && fps <= 120;
+}
+
+// The picture filters of an encoded video: dropped frames filled again, interlaced pictures
+// deinterlaced, and the sides rounded down to even numbers, which 4:2:0 H.264 needs. The
+// pixels keep their shape (a 16:9 DVD's 64:45, a DV camera's 16:15): the picture is shown as
+// wide as the source. The tool has already turned a rotated picture upright by then.
+QString videoFilters(const MediaFacts &facts, const StreamFacts &s) {
     QString chain;
+    if (fillsDroppedFrames(facts, s))
+        chain += QStringLiteral("fps=%1,").arg(s.frameRate);
     if (s.interlaced)
-        chain = QStringLiteral("yadif,");
-    return chain + QStringLiteral("scale=trunc(iw/2)*2:trunc(ih/2)*2,setsar=1");
+        chain += QStringLiteral("yadif,");
+    const bool shaped = s.sampleAspect.width() > 0 && s.sampleAspect.height() > 0;
+    return chain +
+           QStringLiteral("scale=trunc(iw/2)*2:trunc(ih/2)*2,setsar=%1")
+               .arg(shaped ? QStringLiteral("%1/%2").arg(s.sampleAspect.width()).arg(s.sampleAspect.height())
+                           : QStringLiteral("1"));
+}
+
+bool sameShape(const StreamFacts &a, const StreamFacts &b) {
+    const double x = a.shownAspect();
+    const double y = b.shownAspect();
+    return x > 0 && y > 0 && std::abs(x - y) <= 0.01 * x;
 }
 
 } // namespace
+
+QList<const StreamFacts *> coverPictures(const MediaFacts &facts) {
+    QList<const StreamFacts *> covers;
+    for (const StreamFacts &s : facts.streams) {
+        if (s.kind == Kind::Video && s.attachedPicture)
+            covers.append(&s);
+    }
+    return covers;
+}
+
+QString coverExtension(const StreamFacts &cover) {
+    if (cover.codec == QLatin1String("mjpeg"))
+        return QStringLiteral(".jpg");
+    if (cover.codec == QLatin1String("png"))
+        return QStringLiteral(".png");
+    if (cover.codec == QLatin1String("bmp"))
+        return QStringLiteral(".bmp");
+    if (cover.codec == QLatin1String("gif"))
+        return QStringLiteral(".gif");
+    if (cover.codec == QLatin1String("webp"))
+        return QStringLiteral(".webp");
+    return {};
+}
+
+ArgLine coverExtractLine(const QString &source, int index, const QString &file) {
+    return ArgLine()
+        .opts(QStringLiteral("-i"))
+        .path(shortForm(source))
+        .opts(QStringLiteral("-map 0:%1 -c copy -frames:v 1 -f image2 -update 1 -y").arg(index))
+        .path(shortForm(file));
+}
 
 ContainerRules containerRules(const QString &format) {
     const QString f = format.toLower();
@@ -76,11 +147,17 @@ ContainerRules containerRules(const QString &format) {
         r.subtitles = {QStringLiteral("mov_text")};
         r.textSubtitles = QStringLiteral("mov_text");
         r.rotation = true;
+        r.manyVideo = true;
+        r.editLists = true;
+        // The tool writes a cover only into MP4 (as iTunes does); its QuickTime writer drops it.
+        if (f == QLatin1String("mp4"))
+            r.cover = ContainerRules::Cover::Stream;
     } else if (f == QLatin1String("mkv")) {
         r.video = {QStringLiteral("h264"),       QStringLiteral("hevc"),       QStringLiteral("av1"),
                    QStringLiteral("vp8"),        QStringLiteral("vp9"),        QStringLiteral("mpeg4"),
                    QStringLiteral("mpeg2video"), QStringLiteral("mpeg1video"), QStringLiteral("mjpeg"),
-                   QStringLiteral("prores"),     QStringLiteral("theora"),     QStringLiteral("ffv1")};
+                   QStringLiteral("prores"),     QStringLiteral("theora"),     QStringLiteral("ffv1"),
+                   QStringLiteral("dvvideo")};
         r.audio = {QStringLiteral("aac"),       QStringLiteral("mp3"),       QStringLiteral("mp2"),
                    QStringLiteral("ac3"),       QStringLiteral("eac3"),      QStringLiteral("dts"),
                    QStringLiteral("opus"),      QStringLiteral("vorbis"),    QStringLiteral("flac"),
@@ -95,21 +172,27 @@ ContainerRules containerRules(const QString &format) {
                        QStringLiteral("dvb_subtitle")};
         r.textSubtitles = QStringLiteral("srt");
         r.attachments = true;
+        r.manyVideo = true;
+        r.cover = ContainerRules::Cover::Attachment;
     } else if (f == QLatin1String("flv")) {
         r.video = {QStringLiteral("h264")};
         r.audio = {QStringLiteral("aac"), QStringLiteral("mp3")};
         r.manyAudio = false;
+        r.bFrames = false;
     } else if (f == QLatin1String("ts")) {
         r.video = {QStringLiteral("h264"), QStringLiteral("hevc"), QStringLiteral("mpeg2video"),
                    QStringLiteral("mpeg1video")};
         r.audio = {QStringLiteral("aac"), QStringLiteral("mp3"), QStringLiteral("mp2"), QStringLiteral("ac3"),
                    QStringLiteral("eac3")};
         r.subtitles = {QStringLiteral("dvb_subtitle")};
+        r.manyVideo = true;
     } else if (f == QLatin1String("wmv")) {
         r.video = {QStringLiteral("h264"), QStringLiteral("wmv1"), QStringLiteral("wmv2"),
                    QStringLiteral("msmpeg4v3"), QStringLiteral("mpeg4")};
         r.audio = {QStringLiteral("aac"), QStringLiteral("mp3"), QStringLiteral("wmav1"),
                    QStringLiteral("wmav2"), QStringLiteral("ac3")};
+        r.manyVideo = true;
+        r.bFrames = false;
     } else if (isAudioOnlyFormat(f)) {
         r.audio = {QStringLiteral("mp3")};
         r.manyAudio = false;
@@ -122,12 +205,19 @@ bool classicTakesAll(const MediaFacts &facts, const QString &source, const QStri
     if (!facts.opened)
         return false;
     const ContainerRules rules = containerRules(format);
+    // A cover the tool's own choice of streams would leave out.
+    if (!coverPictures(facts).isEmpty())
+        return false;
     if (!rules.videoRequired)
         return facts.hasAudio();
     const StreamFacts *v = facts.video();
-    if (!v || facts.isStillImage() || facts.count(Kind::Video) != 1)
+    // A sound-only file goes into a video container as a sound-only file of it.
+    const bool soundOnly = !v && facts.hasAudio() && !facts.isStillImage();
+    if (!soundOnly && (!v || facts.isStillImage() || facts.count(Kind::Video) != 1))
         return false;
-    if (v->rotation != 0 && !rules.rotation)
+    if (v && v->rotation != 0 && !rules.rotation)
+        return false;
+    if (facts.hiddenStart && !rules.editLists)
         return false;
     if (facts.count(Kind::Audio) > 1 && rules.manyAudio)
         return false;
@@ -144,8 +234,8 @@ bool classicTakesAll(const MediaFacts &facts, const QString &source, const QStri
     // Both other lines copy the picture, which the container must take, and want AAC sound: the
     // video copy encodes the sound for the container the classic way for AAC only (any other
     // sound is copied where the container takes it), and the stream copy's AAC header filter
-    // refuses any other sound.
-    if (!rules.video.contains(v->codec))
+    // refuses any other sound. A sound-only file has no picture to take.
+    if (v && !rules.video.contains(v->codec))
         return false;
     return std::all_of(facts.streams.cbegin(), facts.streams.cend(), [](const StreamFacts &s) {
         return s.kind != Kind::Audio || s.codec == QLatin1String("aac");
@@ -153,7 +243,8 @@ bool classicTakesAll(const MediaFacts &facts, const QString &source, const QStri
 }
 
 ConvertPlan planConversion(const MediaFacts &facts, const QString &source, const QString &format,
-                           const QString &output) {
+                           const QString &output,
+                           const std::function<QString(int index, const QString &extension)> &coverFile) {
     ConvertPlan plan;
     const ContainerRules rules = containerRules(format);
     if (!facts.opened) {
@@ -163,7 +254,8 @@ ConvertPlan planConversion(const MediaFacts &facts, const QString &source, const
         plan.reason = facts.unreadable ? notVideoReason(facts) : QStringLiteral("无法读取文件");
         return plan;
     }
-    if (rules.videoRequired && !facts.isVideo()) {
+    plan.soundOnly = !facts.hasVideo() && facts.hasAudio() && !facts.isStillImage();
+    if (rules.videoRequired && !facts.isVideo() && !plan.soundOnly) {
         plan.failure = convertText::NotVideo;
         plan.reason = notVideoReason(facts);
         return plan;
@@ -180,21 +272,47 @@ ConvertPlan planConversion(const MediaFacts &facts, const QString &source, const
 
     plan.classic = false;
     ArgLine line;
-    line.opts(QStringLiteral("-threads 0 -i")).path(shortForm(source));
+    line.opts(QStringLiteral("-threads 0"));
+    if (needsGeneratedTimestamps(format))
+        line.opts(QStringLiteral("-fflags +genpts"));
+    line.opts(QStringLiteral("-i")).path(shortForm(source));
     QStringList codecs;
+    QStringList attach;
     int out = 0;
+    int attachments = 0;
     bool audioTaken = false;
+    // Frames an edit list hides would be shown where it is lost: those streams are decoded,
+    // which drops them, and encoded again.
+    const bool hiddenShown = facts.hiddenStart && !rules.editLists;
     for (const StreamFacts &s : facts.streams) {
         const QString map = QStringLiteral("-map 0:%1").arg(s.index);
         const QString k = QString::number(out);
         switch (s.kind) {
         case Kind::Video: {
-            if (s.attachedPicture || !rules.videoRequired || s.index != facts.video()->index) {
+            if (s.attachedPicture) {
+                const QString file =
+                    rules.cover == ContainerRules::Cover::Attachment && coverKept(rules, s) && coverFile
+                        ? coverFile(s.index, coverExtension(s))
+                        : QString();
+                if (rules.cover == ContainerRules::Cover::Stream && coverKept(rules, s)) {
+                    line.opts(map);
+                    codecs << QStringLiteral("-c:%1 copy -disposition:%1 attached_pic").arg(k);
+                    break;
+                }
+                if (!file.isEmpty()) {
+                    plan.coverFiles.append({s.index, file});
+                    continue;
+                }
+                plan.dropped.append(QStringLiteral("封面 ") + s.codec);
+                continue;
+            }
+            if (!rules.videoRequired || (!rules.manyVideo && s.index != facts.video()->index)) {
                 plan.dropped.append(QStringLiteral("视频 ") + s.codec);
                 continue;
             }
             line.opts(map);
-            const bool copy = rules.video.contains(s.codec) && (s.rotation == 0 || rules.rotation);
+            const bool copy =
+                rules.video.contains(s.codec) && (s.rotation == 0 || rules.rotation) && !hiddenShown;
             if (copy) {
                 codecs << QStringLiteral("-c:%1 copy").arg(k);
                 if (s.codec == QLatin1String("hevc") && rules.rotation)
@@ -203,8 +321,11 @@ ConvertPlan planConversion(const MediaFacts &facts, const QString &source, const
                     format.compare(QStringLiteral("wmv"), Qt::CaseInsensitive) == 0)
                     codecs << QStringLiteral("-bsf:%1 h264_mp4toannexb").arg(k);
             } else {
-                codecs << QStringLiteral("-c:%1 libx264 -pix_fmt:%1 yuv420p -filter:%1 %2")
-                              .arg(k, videoFilters(s));
+                // Containers without composition offsets in their timestamps (FLV, ASF) would
+                // start the picture late by the B-frames' delay.
+                codecs << QStringLiteral("-c:%1 libx264 -pix_fmt:%1 yuv420p%2 -filter:%1 %3")
+                              .arg(k, rules.bFrames ? QString() : QStringLiteral(" -bf:%1 0").arg(k),
+                                   videoFilters(facts, s));
                 plan.encoded.append(QStringLiteral("视频 %1→h264").arg(s.codec));
             }
             break;
@@ -216,7 +337,7 @@ ConvertPlan planConversion(const MediaFacts &facts, const QString &source, const
             }
             audioTaken = true;
             line.opts(map);
-            if (rules.audio.contains(s.codec)) {
+            if (rules.audio.contains(s.codec) && !hiddenShown) {
                 codecs << QStringLiteral("-c:%1 copy").arg(k);
             } else {
                 const QString encoder =
@@ -247,6 +368,7 @@ ConvertPlan planConversion(const MediaFacts &facts, const QString &source, const
             }
             line.opts(map);
             codecs << QStringLiteral("-c:%1 copy").arg(k);
+            ++attachments;
             break;
         case Kind::Data:
             continue;
@@ -255,6 +377,20 @@ ConvertPlan planConversion(const MediaFacts &facts, const QString &source, const
     }
     for (const QString &c : std::as_const(codecs))
         line.opts(c);
+    // Covers kept as attachments come after the streams; Matroska names an attachment's kind by
+    // its type, and the file keeps a plain name.
+    for (const ConvertPlan::CoverFile &cover : std::as_const(plan.coverFiles)) {
+        const QString ext = fileExtension(cover.file).toLower();
+        const QString type = ext == QLatin1String(".jpg") ? QStringLiteral("image/jpeg")
+                                                          : QStringLiteral("image/") + ext.mid(1);
+        line.opts(QStringLiteral("-attach"))
+            .path(shortForm(cover.file))
+            .opts(QStringLiteral("-metadata:s:t:%1").arg(attachments))
+            .arg(QStringLiteral("mimetype=") + type)
+            .opts(QStringLiteral("-metadata:s:t:%1").arg(attachments))
+            .arg(QStringLiteral("filename=cover") + ext);
+        ++attachments;
+    }
     plan.line = line.opts(QStringLiteral("-y")).path(shortForm(output));
     return plan;
 }
@@ -264,7 +400,7 @@ bool outputComplete(const MediaFacts &source, const MediaFacts &written, const Q
     if (!written.opened)
         return false;
     const ContainerRules rules = containerRules(format);
-    if (rules.videoRequired) {
+    if (rules.videoRequired && source.hasVideo()) {
         if (!written.isVideo())
             return false;
         // Upright as the source is shown; an encoded picture may have lost one pixel per side.
@@ -272,7 +408,17 @@ bool outputComplete(const MediaFacts &source, const MediaFacts &written, const Q
         const QSize b = written.displaySize();
         if (std::abs(a.width() - b.width()) > 1 || std::abs(a.height() - b.height()) > 1)
             return false;
+        // And as wide: a picture whose pixels lost their shape is squeezed.
+        if (!sameShape(*source.video(), *written.video()))
+            return false;
+        if (written.count(Kind::Video) < keptVideo(rules, source))
+            return false;
     }
+    int covers = 0;
+    for (const StreamFacts *cover : coverPictures(source))
+        covers += coverKept(rules, *cover) ? 1 : 0;
+    if (int(coverPictures(written).size()) < covers)
+        return false;
     if (written.count(Kind::Audio) < keptAudio(rules, source))
         return false;
     if (written.count(Kind::Subtitle) < keptSubtitles(rules, source))

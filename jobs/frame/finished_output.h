@@ -18,11 +18,18 @@ namespace finishedStatus {
 inline const QString Skipped = QStringLiteral("已完成，跳过");
 } // namespace finishedStatus
 
+/// Seconds at which the file's last packet ends, read from its packets from shortly before
+/// `statedSeconds` on (ffprobe's); nothing when no packet could be read there or no ffprobe
+/// stands with the tool.
+std::optional<double> lastPacketEnd(const QString &path, const QString &program, double statedSeconds);
+
 /// Whether the file reads back whole: a non-empty regular file whose name does not begin
 /// with a dot (never a temporary output), whose description the tool prints with a duration
 /// above zero; when `expectedSeconds` is given, that duration lies within `slackSeconds` plus
-/// half a second or 2 % of it. One tool run that reads the container's header (and, for a
-/// stream without an index, its end), not a decode of the whole file.
+/// half a second or 2 % of it; and its last packet ends within a second (or 2 %) of that
+/// duration, so that a file cut off after its header (which states the whole length) is
+/// not taken for whole. Two short runs that read the header and the packets near the end,
+/// not a decode of the whole file.
 bool outputReadsWhole(const QString &path, const QString &program, std::optional<double> expectedSeconds = {},
                       double slackSeconds = 0);
 

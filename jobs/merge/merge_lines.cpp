@@ -30,6 +30,20 @@ QString evenSizeFilter() {
     return QStringLiteral("scale=trunc(iw/2)*2:trunc(ih/2)*2");
 }
 
+QString squarePixelsFilter() {
+    // The small addition keeps a width the aspect makes whole (720 x 64/45 = 1024) from falling
+    // a pixel short by rounding.
+    return QStringLiteral("scale=trunc(iw*sar/2+0.001)*2:trunc(ih/2)*2,setsar=1");
+}
+
+QString fitFilter(QSize size) {
+    const QString w = QString::number(size.width());
+    const QString h = QString::number(size.height());
+    return QStringLiteral("scale=%1:%2:force_original_aspect_ratio=decrease:force_divisible_by=2,"
+                          "pad=%1:%2:(ow-iw)/2:(oh-ih)/2,setsar=1:1")
+        .arg(w, h);
+}
+
 QSize evenSize(QSize size) {
     return QSize(size.width() / 2 * 2, size.height() / 2 * 2);
 }
@@ -66,7 +80,7 @@ ArgLine normaliseLine(const QString &source, const QString &work, int n,
     // Even sides, which 4:2:0 H.264 needs (a 321x241 recording loses a pixel per side); the
     // tool has turned a rotated picture upright before.
     if (format)
-        line.opts(QStringLiteral("-vf")).arg(evenSizeFilter());
+        line.opts(QStringLiteral("-vf")).arg(squarePixelsFilter());
     line.opts(QStringLiteral("-vcodec h264"));
     if (format) {
         line.opts(videoFormatOptions(*format));
@@ -96,9 +110,13 @@ ArgLine scaleLine(const QString &work, int n, QSize size, const std::optional<Pi
 ArgLine scaleFileLine(const QString &input, QSize size, const std::optional<PieceFormat> &format,
                       const QString &output) {
     ArgLine line;
-    line.opts(QStringLiteral("-i"))
-        .path(input)
-        .opts(QStringLiteral("-vf scale=%1:%2,setsar=1:1").arg(size.width()).arg(size.height()));
+    line.opts(QStringLiteral("-i")).path(input);
+    // The classic line stretches the picture to the size; a run fits it inside, keeping its
+    // shape, and fills the rest with black.
+    if (format)
+        line.opts(QStringLiteral("-vf")).arg(fitFilter(size));
+    else
+        line.opts(QStringLiteral("-vf scale=%1:%2,setsar=1:1").arg(size.width()).arg(size.height()));
     if (format)
         line.opts(QStringLiteral("-vcodec h264"))
             .opts(videoFormatOptions(*format))

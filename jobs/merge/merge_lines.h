@@ -35,6 +35,12 @@ struct PieceFormat {
 QString evenSizeFilter();
 /// A size with its sides rounded down to even numbers, as evenSizeFilter() makes it.
 QSize evenSize(QSize size);
+/// The filter that gives a picture square pixels at the width it is shown with (a 16:9 DVD's
+/// 720x576 becomes 1024x576), sides rounded down to even numbers: every piece of a run is
+/// joined with square pixels, so that the scale to the target size keeps each one's shape.
+QString squarePixelsFilter();
+/// The filter that fits a picture inside `size` keeping its shape, centred on black.
+QString fitFilter(QSize size);
 
 /// " -i "<src>" -vcodec h264 -y "<work><n>.mkv"". With a piece format, its options come
 /// before the output (the tool ignores options after its last output), and a silent track
@@ -44,8 +50,10 @@ ArgLine normaliseLine(const QString &source, const QString &work, int n,
                       PieceAudio audio = PieceAudio::Keep);
 
 /// " -i "<work><n>.mkv" -vf scale=<width>:<height>,setsar=1:1 -y "<work><n>a.mkv"". With a
-/// piece format, the video is re-encoded to it and the audio copied untouched (the
-/// container's default audio codec would break the common layout).
+/// piece format, the picture is fitted inside the size keeping its shape (fitFilter(): a
+/// portrait clip joined to a landscape one is not squeezed, it stands between black bars),
+/// re-encoded to the format, and the audio copied untouched (the container's default audio
+/// codec would break the common layout).
 ArgLine scaleLine(const QString &work, int n, QSize size,
                   const std::optional<PieceFormat> &format = std::nullopt);
 /// The same from the file `input` into the file `output`.

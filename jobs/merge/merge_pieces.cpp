@@ -70,17 +70,27 @@ MergeJob::Piece MergeJob::normalise(const QString &source, const MediaFacts &fac
         const MediaFacts read = readToolDescription(captured);
         const bool notVideo = read.unreadable || (read.opened && !read.isVideo());
         piece.failure = failureStatus(notVideo ? mediaStatus::NotVideo : mergeStatus::EncodeFailed, source);
-        piece.reason = t_stepReason;
+        piece.reason = notVideo && !notVideoReason(read).isEmpty() ? notVideoReason(read) : t_stepReason;
+        return piece;
+    }
+    // A source cut off (a download stopped short) is read in part with success: the piece
+    // would be as short as what could be read. Only the tool's words tell here: a piece keeps
+    // one sound track, or none, and may end before a longer track of the source.
+    if (!m_options.dryRun && inputReadInPart(captured, false)) {
+        removeFile(piece.path);
+        piece.failure = failureStatus(mediaStatus::NotVideo, source);
+        piece.reason = failureReasons::InputCut;
         return piece;
     }
     piece.made = true;
     // The tool describes its input first: the source's frame size as shown (a phone's rotation
-    // applied), which the encode keeps upright and with even sides. A dry run plans with the
-    // description made at the start; a source the tool could not describe has no size then.
+    // and the pixels' shape applied), which the encode makes upright, with square pixels and
+    // even sides. A dry run plans with the description made at the start; a source the tool
+    // could not describe has no size then.
     if (!m_options.dryRun)
-        piece.size = evenSize(readToolDescription(captured).displaySize());
+        piece.size = evenSize(readToolDescription(captured).shownSize());
     else if (facts.opened)
-        piece.size = evenSize(facts.displaySize());
+        piece.size = evenSize(facts.shownSize());
     return piece;
 }
 

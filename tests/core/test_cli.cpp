@@ -246,9 +246,9 @@ void TestCli::dryRun() {
     QCOMPARE(r.exitCode, 0);
     const QString tool = yz::toolPath();
     QCOMPARE(r.lines(),
-             (QStringList{tool + " -i \"" + ts + "\" -vcodec copy -y \"" + out + "/a.mkv\"",
-                          tool + " -threads 0 -i \"" + odd + "\" -c copy -y -bsf:a aac_adtstoasc \"" + out +
-                              "/say \"hi\".mkv\""}));
+             (QStringList{tool + " -fflags +genpts -i \"" + ts + "\" -vcodec copy -y \"" + out + "/a.mkv\"",
+                          tool + " -threads 0 -fflags +genpts -i \"" + odd +
+                              "\" -c copy -y -bsf:a aac_adtstoasc \"" + out + "/say \"hi\".mkv\""}));
     QVERIFY(!QFileInfo::exists(out));
     QVERIFY(QFile::exists(ts) && QFile::exists(odd));
 }

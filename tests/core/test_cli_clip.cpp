@@ -58,6 +58,7 @@ private Q_SLOTS:
     void everyEdit_data();
     void everyEdit();
     void subtitleIsDrawn();
+    void defaultFontDrawsMixedText();
     void failingEdit_data();
     void failingEdit();
     void dryRunPrintsEveryLine();
@@ -189,6 +190,32 @@ void TestCliClip::subtitleIsDrawn() {
     QVERIFY(a != b);
 }
 
+// A new user's first subtitle, with no font chosen: the default face draws the Latin letters
+// and digits as well as the Chinese (a face without them would be refused, or draw boxes), so
+// the picture is the one drawn with a face known to have every glyph.
+void TestCliClip::defaultFontDrawsMixedText() {
+    const QString reference = QStringLiteral("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
+    if (!QFileInfo::exists(reference))
+        QSKIP("WenQuanYi Micro Hei is not installed");
+    RunDir run;
+    const QStringList subtitle{QStringLiteral("--format"),   QStringLiteral("mkv"),
+                               QStringLiteral("--subtitle"), QStringLiteral("Hello 频道 2024"),
+                               QStringLiteral("--speed"),    QStringLiteral("4")};
+    const QString chosen = run.path() + QStringLiteral("/default");
+    const QString drawn = run.path() + QStringLiteral("/reference");
+    const CliRun first = runClip(subtitle + QStringList{QStringLiteral("--into"), chosen, m_clip}, run);
+    QVERIFY2(first.exitCode == 0, qPrintable(first.err));
+    QCOMPARE(runClip(subtitle + QStringList{QStringLiteral("--font"), reference, QStringLiteral("--into"),
+                                            drawn, m_clip},
+                     run)
+                 .exitCode,
+             0);
+    const QByteArray a = grabFrame(chosen + QStringLiteral("/clip.mkv"), 20);
+    const QByteArray b = grabFrame(drawn + QStringLiteral("/clip.mkv"), 20);
+    QCOMPARE(a.size(), 160 * 120);
+    QCOMPARE(a, b);
+}
+
 // A run that fails, or writes a video without a picture, fails its row at that step; nothing
 // is saved; exit 1.
 void TestCliClip::failingEdit_data() {
@@ -232,7 +259,8 @@ void TestCliClip::dryRunPrintsEveryLine() {
     const QString work = run.path() + QStringLiteral("/v_tempx/");
     const QString tool = QDir::toNativeSeparators(toolPath());
     const QString q = QStringLiteral("\"");
-    QCOMPARE(lines.at(0), tool + " -i " + q + m_clip + q + " -vcodec copy -y " + q + work + "1.mkv" + q);
+    QCOMPARE(lines.at(0),
+             tool + " -fflags +genpts -i " + q + m_clip + q + " -vcodec copy -y " + q + work + "1.mkv" + q);
     QCOMPARE(lines.at(1),
              tool + " -i " + q + work + "1.mkv" + q + " -vf hflip -y " + q + work + "1a.mkv" + q);
     QVERIFY(lines.at(2).endsWith(" -af volume=-10dB -y " + q + work + "audio.wav" + q));
@@ -280,6 +308,11 @@ void TestCliClip::usageErrors_data() {
                                 << "six hexadecimal digits";
     QTest::newRow("unknown font") << QStringList{"--subtitle", "x", "--font", "NoSuchFontAnywhere"}
                                   << "no font file or font name";
+    QTest::newRow("font without the subtitle's characters")
+        << QStringList{"--subtitle", "Hi 频道", "--font", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}
+        << "缺少这些字符：频 道";
+    QTest::newRow("font file that is no font")
+        << QStringList{"--subtitle", "x", "--font", "/etc/hostname"} << "不是字体文件";
     QTest::newRow("delogo pieces") << QStringList{"--delogo", "1,2,3"} << "--delogo needs X,Y,W,H";
     // The picture is there: what is wrong is where it goes.
     QTest::newRow("watermark coordinates")

@@ -130,7 +130,7 @@ void TestCliFailures::failures_data() {
         << "text"
         << "" << QStringList{"clip", "--into", "DIR/out", "--hflip", "SRC"} << ""
         << "不是视频文件"
-        << "不是视频文件或文件已损坏";
+        << "无法读取：文件为空、不完整或不是媒体文件";
 }
 
 void TestCliFailures::failures() {

@@ -104,8 +104,9 @@ void TestCliMerge::failingSourceExitsOne() {
     const QString out = run.path() + "/out";
     const CliRun r = runMerge({"--into", out, "--first", a, "--second", bad, good}, run);
     QCOMPARE(r.exitCode, 1);
-    QCOMPARE(r.lines(), (QStringList{"不是视频文件\t-\t" + a + "+" + bad + "\t不是视频文件或文件已损坏",
-                                     "任务完成\t" + out + "/1_2_good.mp4\t" + a + "+" + good + "\t"}));
+    QCOMPARE(r.lines(),
+             (QStringList{"不是视频文件\t-\t" + a + "+" + bad + "\t无法读取：文件为空、不完整或不是媒体文件",
+                          "任务完成\t" + out + "/1_2_good.mp4\t" + a + "+" + good + "\t"}));
     QCOMPARE(filesIn(out), QStringList{"1_2_good.mp4"});
 }
 

@@ -63,7 +63,7 @@ void TestClipLines::lines_data() {
     const QString tail = QStringLiteral(" -y \"%1\"").arg(kOut);
 
     row("remux", remuxLine(QStringLiteral("/v/a b.mp4"), kIn),
-        QStringLiteral(" -i \"/v/a b.mp4\" -vcodec copy -y \"%1\"").arg(kIn));
+        QStringLiteral(" -fflags +genpts -i \"/v/a b.mp4\" -vcodec copy -y \"%1\"").arg(kIn));
     row("save", saveLine(kIn, {}, QStringLiteral("/out/clip.final.mp4")),
         io + QStringLiteral(" -vcodec copy -y \"/out/clip.final.mp4\""));
     row("save with rate", saveLine(kIn, QStringLiteral("25"), QStringLiteral("/out/a.mkv")),

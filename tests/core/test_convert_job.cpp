@@ -105,10 +105,10 @@ void TestConvertJob::lines_data() {
         << "mp4"
         << " -threads 0 -i \"C:\\v\\clip.avi\" -c copy -y -bsf:a "
            "aac_adtstoasc \"C:\\v\\clip_new.mp4\"";
-    QTest::newRow("into, ts to mkv: video copy")
+    QTest::newRow("into, ts to mkv: video copy, timestamps made up")
         << "C:\\v\\clip.ts" << false << "D:\\out"
         << "mkv"
-        << " -i \"C:\\v\\clip.ts\" -vcodec copy -y \"D:\\out\\clip.mkv\"";
+        << " -fflags +genpts -i \"C:\\v\\clip.ts\" -vcodec copy -y \"D:\\out\\clip.mkv\"";
     QTest::newRow("into, mp4 to ts: video copy") << "/v/clip.mp4" << false << "/out/"
                                                  << "ts"
                                                  << " -i \"/v/clip.mp4\" -vcodec copy -y \"/out/clip.ts\"";
@@ -130,10 +130,11 @@ void TestConvertJob::lines_data() {
         << "/v/clip.ts" << false << "/out"
         << "mp3"
         << " -i \"/v/clip.ts\" -vcodec copy -y \"/out/clip.mp3\"";
-    QTest::newRow("blanks and a quote") << "/my videos/a \"b\" c.mov" << false << "/o u t"
-                                        << "mkv"
-                                        << " -threads 0 -i \"/my videos/a \"b\" c.mov\" -c copy -y -bsf:a "
-                                           "aac_adtstoasc \"/o u t/a \"b\" c.mkv\"";
+    QTest::newRow("blanks and a quote")
+        << "/my videos/a \"b\" c.mov" << false << "/o u t"
+        << "mkv"
+        << " -threads 0 -fflags +genpts -i \"/my videos/a \"b\" c.mov\" -c copy -y -bsf:a "
+           "aac_adtstoasc \"/o u t/a \"b\" c.mkv\"";
 }
 
 void TestConvertJob::lines() {

@@ -165,7 +165,9 @@ void TestCorpus::convert() {
         QVERIFY2(result.size() >= 3, qPrintable(name + ": no result line in\n" + run.out + run.err));
         const Seen in = see(source);
         const bool audioTarget = format == "mp3";
-        const bool convertible = audioTarget ? in.audio > 0 : !kNotVideos.contains(name);
+        // A sound-only file becomes a sound-only file of any format.
+        const bool soundOnly = in.video == 0 && in.audio > 0;
+        const bool convertible = audioTarget || soundOnly ? in.audio > 0 : !kNotVideos.contains(name);
         if (!convertible) {
             QVERIFY2(result.at(0) == kNotVideo, qPrintable(name + ": " + result.join(u' ')));
             continue;
@@ -179,7 +181,7 @@ void TestCorpus::convert() {
         QVERIFY2(
             std::abs(out.duration - in.duration) <= tolerance,
             qPrintable(QStringLiteral("%1: %2 s from %3 s").arg(name).arg(out.duration).arg(in.duration)));
-        if (audioTarget) {
+        if (audioTarget || soundOnly) {
             QCOMPARE(out.video, 0);
             QCOMPARE(out.audio, 1);
             continue;

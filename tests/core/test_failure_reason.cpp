@@ -26,6 +26,8 @@ private Q_SLOTS:
     void reasons();
     void writeFailures_data();
     void writeFailures();
+    void inputCut_data();
+    void inputCut();
 };
 
 void TestFailureReason::reasons_data() {
@@ -133,6 +135,11 @@ void TestFailureReason::reasons_data() {
     QTest::newRow("ended from outside") << closingFigures + "Exiting normally, received signal 15.\n"
                                         << failureReasons::endedFromOutside("15");
     QTest::newRow("killed: closing figures are no reason") << kInput + closingFigures << QString();
+    QTest::newRow("copy into Matroska without timestamps")
+        << kInput +
+               "[matroska @ 0x55] Can't write packet with unknown timestamp\nav_interleaved_write_frame(): "
+               "Invalid argument\nError writing trailer of x.mkv: Invalid argument\n"
+        << failureReasons::NoTimestamps;
     QTest::newRow("nothing printed") << QString() << QString();
     QTest::newRow("only routine output") << kInput + "Press [q] to stop, [?] for help\n" << QString();
 }
@@ -161,6 +168,42 @@ void TestFailureReason::writeFailures() {
     QFETCH(QString, output);
     QFETCH(bool, failed);
     QCOMPARE(outputWriteFailed(output), failed);
+}
+
+void TestFailureReason::inputCut_data() {
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<bool>("wholeLength");
+    QTest::addColumn<bool>("cut");
+    const QString eightSeconds =
+        QStringLiteral("Input #0, mov,mp4, from 'a.mp4':\n  Duration: 00:00:08.00, start: 0\n");
+    const auto progress = [](const char *time) {
+        return QStringLiteral("frame=  70 fps=0.0 q=-1.0 Lsize= 40kB time=%1 bitrate= 1kbits/s speed=99x\n")
+            .arg(QString::fromUtf8(time));
+    };
+    QTest::newRow("MP4 index at the front, data cut")
+        << eightSeconds + "[mov,mp4,m4a,3gp,3g2,mj2 @ 0x55] stream 0, offset 0xb28e: partial file\n" +
+               progress("00:00:03.01")
+        << false << true;
+    QTest::newRow("Matroska cut") << eightSeconds + "[matroska,webm @ 0x55] File ended prematurely\n" +
+                                         progress("00:00:03.01")
+                                  << false << true;
+    QTest::newRow("far short of the stated length") << eightSeconds + progress("00:00:03.01") << true << true;
+    QTest::newRow("short, but the run was not meant to read it all")
+        << eightSeconds + progress("00:00:03.01") << false << false;
+    QTest::newRow("whole") << eightSeconds + progress("00:00:07.98") << true << false;
+    QTest::newRow("a little short") << eightSeconds + progress("00:00:06.50") << true << false;
+    QTest::newRow("length only estimated")
+        << eightSeconds + "[mp3 @ 0x55] Estimating duration from bitrate, this may be inaccurate\n" +
+               progress("00:00:03.01")
+        << true << false;
+    QTest::newRow("no length stated") << progress("00:00:03.01") << true << false;
+}
+
+void TestFailureReason::inputCut() {
+    QFETCH(QString, output);
+    QFETCH(bool, wholeLength);
+    QFETCH(bool, cut);
+    QCOMPARE(inputReadInPart(output, wholeLength), cut);
 }
 
 QTEST_APPLESS_MAIN(TestFailureReason)

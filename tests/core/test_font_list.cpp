@@ -18,6 +18,8 @@ namespace {
 
 const QString kSans = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
 const QString kMicroHei = QStringLiteral("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
+// A Chinese face with no Latin letters or digits at all, as a stock Debian has it.
+const QString kFallback = QStringLiteral("/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf");
 
 } // namespace
 
@@ -29,6 +31,9 @@ private Q_SLOTS:
     void collectionShowsItsFirstFaceByChineseName();
     void systemListHasEachFileOnce();
     void faceInSeveralFilesIsListedOnce();
+    void chineseFacesWithLatinLead();
+    void missingGlyphsNamed_data();
+    void missingGlyphsNamed();
     void findsEntryByPrefixIgnoringCase();
     void reversalKeepsCharactersWhole_data();
     void reversalKeepsCharactersWhole();
@@ -90,6 +95,50 @@ void TestFontList::faceInSeveralFilesIsListedOnce() {
     QVERIFY(!fonts.at(1).chinese);
 }
 
+// The first entry is the choice of a new user: it must draw "Hello 频道 2024", not only the
+// Chinese part of it.
+void TestFontList::chineseFacesWithLatinLead() {
+    if (!QFile::exists(kSans) || !QFile::exists(kMicroHei) || !QFile::exists(kFallback))
+        QSKIP("DejaVu Sans, WenQuanYi Micro Hei or Droid Sans Fallback is not installed");
+    QTemporaryDir dir;
+    // Named so that the face without Latin letters comes first by name.
+    QVERIFY(QFile::copy(kFallback, dir.filePath(QStringLiteral("a-fallback.ttf"))));
+    QVERIFY(QFile::copy(kMicroHei, dir.filePath(QStringLiteral("wqy-microhei.ttc"))));
+    QVERIFY(QFile::copy(kSans, dir.filePath(QStringLiteral("DejaVuSans.ttf"))));
+    const QList<FontEntry> fonts = listFonts(dir.path());
+    QCOMPARE(fonts.size(), 3);
+    QCOMPARE(fonts.at(0).entry, QStringLiteral("文泉驿微米黑(wqy-microhei)"));
+    QVERIFY(fonts.at(0).chinese && fonts.at(0).latin);
+    QCOMPARE(fonts.at(1).entry, QStringLiteral("Droid Sans Fallback(a-fallback)"));
+    QVERIFY(fonts.at(1).chinese && !fonts.at(1).latin);
+    QCOMPARE(fonts.at(2).entry, QStringLiteral("DejaVu Sans(DejaVuSans)"));
+    QVERIFY(!fonts.at(2).chinese && fonts.at(2).latin);
+    QVERIFY(missingGlyphs(listFonts().value(0).file, QStringLiteral("Hello 频道 2024")).isEmpty());
+}
+
+void TestFontList::missingGlyphsNamed_data() {
+    QTest::addColumn<QString>("font");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("missing");
+    const QString mixed = QStringLiteral("Hello 频道 2024");
+    QTest::newRow("Chinese face without Latin")
+        << kFallback << mixed << QStringList{"H", "e", "l", "o", "2", "0", "4"};
+    QTest::newRow("face with both") << kMicroHei << mixed << QStringList{};
+    QTest::newRow("Latin face") << kSans << QStringLiteral("Hi 频道\n频") << QStringList{"频", "道"};
+    QTest::newRow("outside the basic plane") << kMicroHei << QStringLiteral("字𠀀") << QStringList{"𠀀"};
+    QTest::newRow("no font") << QStringLiteral("/etc/hostname") << QStringLiteral("ab a")
+                             << QStringList{"a", "b"};
+}
+
+void TestFontList::missingGlyphsNamed() {
+    QFETCH(QString, font);
+    QFETCH(QString, text);
+    QFETCH(QStringList, missing);
+    if (!QFile::exists(font))
+        QSKIP("the font is not installed");
+    QCOMPARE(missingGlyphs(font, text), missing);
+}
+
 void TestFontList::systemListHasEachFileOnce() {
     const QList<FontEntry> fonts = listFonts();
     QVERIFY(!fonts.isEmpty());
@@ -106,7 +155,7 @@ void TestFontList::systemListHasEachFileOnce() {
     QVERIFY(std::none_of(firstOther, fonts.end(), [](const FontEntry &f) { return f.chinese; }));
     if (QFile::exists(kMicroHei) && QFile::exists(kSans)) {
         const int microHei =
-            fonts.indexOf(FontEntry{QStringLiteral("文泉驿微米黑(wqy-microhei)"), kMicroHei, true});
+            fonts.indexOf(FontEntry{QStringLiteral("文泉驿微米黑(wqy-microhei)"), kMicroHei, true, true});
         QVERIFY(microHei >= 0);
         QVERIFY(microHei < findFontEntry(fonts, QStringLiteral("DejaVu")));
     }

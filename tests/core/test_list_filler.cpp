@@ -1,6 +1,7 @@
 #include "lists/list_filler.h"
 #include "lists/video_list.h"
 #include "support/test_support.h"
+#include "tool/run_directory.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,14 +24,28 @@ QStringList column(const VideoList &list, int c) {
     return out;
 }
 
-// A probe that answers with the file's name after a pause, counting its calls.
+// Facts that tell the file by its name: its length is the sum of its name's characters.
+VideoFacts factsOf(const QString &path) {
+    VideoFacts facts;
+    facts.read = true;
+    facts.duration = 0;
+    for (const QChar c : QFileInfo(path).baseName())
+        facts.duration += c.unicode();
+    return facts;
+}
+
+QString durationOf(const QString &path) {
+    return factsOf(path).durationText();
+}
+
+// A probe that answers after a pause, counting its calls.
 struct SlowProbe {
     int pauseMs;
     std::shared_ptr<std::atomic_int> calls = std::make_shared<std::atomic_int>(0);
-    QString operator()(const QString &path) const {
+    VideoFacts operator()(const QString &path) const {
         ++*calls;
         QThread::msleep(pauseMs);
-        return QFileInfo(path).baseName();
+        return factsOf(path);
     }
 };
 
@@ -66,7 +81,7 @@ private Q_SLOTS:
         QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks))); // 30 x 40 ms of probing
         QStringList expected;
         for (const QString &path : paths)
-            expected << QFileInfo(path).baseName();
+            expected << durationOf(path);
         QCOMPARE(column(list, 2), expected);
         QCOMPARE(filler.pendingBatches(), 0);
     }
@@ -81,7 +96,7 @@ private Q_SLOTS:
         filler.setProbe([&](const QString &path) {
             ++calls;
             gate.acquire();
-            return QFileInfo(path).baseName();
+            return factsOf(path);
         });
         QSignalSpy finished(&filler, &ListFiller::batchFinished);
         filler.addFiles({"/v/a.mp4", "/v/b.mp4", "/v/c.mp4", "/v/d.mp4"});
@@ -92,12 +107,13 @@ private Q_SLOTS:
         QVERIFY(finished.wait(10000));
         QCOMPARE(calls.load(), 3);
         QCOMPARE(column(list, 1), QStringList({"/v/d.mp4", "/v/a.mp4", "/v/c.mp4"}));
-        QCOMPARE(column(list, 2), QStringList({"d", "a", "c"}));
+        QCOMPARE(column(list, 2), QStringList({durationOf("d"), durationOf("a"), durationOf("c")}));
         QCOMPARE(column(list, 0), QStringList({"4", "1", "3"}));
     }
 
     // A real folder scan with the real tool: scan order, durations, an unreadable file
-    // keeps its row with an empty duration; the conversion list is never probed.
+    // keeps its row with an empty duration; the conversion list's rows are done once added,
+    // and their facts follow.
     void folderWithRealTool() {
         test::RunDir run;
         QTemporaryDir tmp;
@@ -114,6 +130,7 @@ private Q_SLOTS:
 
         VideoList clip(ListKind::Clip);
         ListFiller filler(&clip, true);
+        filler.setCacheFolder(tmp.path() + QStringLiteral("/cache"));
         QSignalSpy finished(&filler, &ListFiller::batchFinished);
         filler.addFolder(root);
         QVERIFY(finished.wait(30000));
@@ -126,16 +143,80 @@ private Q_SLOTS:
         ListFiller plain(&convert, true);
         SlowProbe probe{0};
         plain.setProbe(probe);
+        plain.setThumbnails(false);
         QSignalSpy plainFinished(&plain, &ListFiller::batchFinished);
         QCOMPARE(plain.addFiles({QStringLiteral("/x.mp4")}), quint64(0)); // nothing to wait for
         plain.addFolder(root);
         QVERIFY(plainFinished.wait(10000));
         QCOMPARE(convert.itemCount(), 5);
-        QCOMPARE(probe.calls->load(), 0);
+        QTRY_COMPARE(probe.calls->load(), 5);
 
         plain.addFolder(tmp.path() + QStringLiteral("/missing"));
         QVERIFY(plainFinished.wait(10000)); // an empty scan still reports its end
         QCOMPARE(convert.itemCount(), 5);
+    }
+
+    // One probe per file: facts, durations and thumbnails come from the cache on the next
+    // listing of the same folder, which runs the tool for none of them; a file that changed is
+    // read again.
+    void secondListingRunsNoProbe() {
+        test::RunDir run;
+        QTemporaryDir tmp;
+        const QString folder = tmp.path() + QStringLiteral("/videos");
+        QVERIFY(QDir().mkpath(folder));
+        for (const char *name : {"a.mp4", "b.mkv", "c.mov"})
+            QVERIFY(test::makeClip(folder + u'/' + QLatin1String(name), 1.0));
+        // The tool counts its runs, then is the real one.
+        const QString runs = tmp.path() + QStringLiteral("/runs");
+        QFile::remove(toolPath());
+        QVERIFY(test::writeFile(toolPath(), QStringLiteral("#!/bin/sh\necho run >> '%1'\nexec '%2' \"$@\"\n")
+                                                .arg(runs, test::ffmpegPath())
+                                                .toUtf8()));
+        QVERIFY(QFile::setPermissions(toolPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const auto toolRuns = [&] {
+            QFile f(runs);
+            return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
+        };
+        const QString cache = tmp.path() + QStringLiteral("/cache");
+        const auto listing = [&](VideoList &list) {
+            ListFiller filler(&list, true);
+            filler.setCacheFolder(cache);
+            QSignalSpy finished(&filler, &ListFiller::batchFinished);
+            filler.addFolder(folder);
+            QVERIFY(finished.wait(60000));
+            // Two threads make the pictures: the last row's may come before the first's.
+            const auto allThumbnails = [&] {
+                for (int row = 0; row < list.itemCount(); ++row)
+                    if (list.itemThumbnail(row).isEmpty())
+                        return false;
+                return filler.thumbnailsPending() == 0;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(allThumbnails(), 60000);
+        };
+
+        VideoList first(ListKind::Merge1);
+        listing(first);
+        QCOMPARE(toolRuns(), 6); // a probe and a thumbnail per file
+        QCOMPARE(column(first, 2), QStringList({"00:00:01", "00:00:01", "00:00:01"}));
+        QVERIFY2(first.itemFacts(0).startsWith(QStringLiteral("160×120 · 25 fps · h264/aac · ")),
+                 qPrintable(first.itemFacts(0)));
+        for (int row = 0; row < 3; ++row)
+            QVERIFY(QFileInfo(first.itemThumbnail(row)).size() > 0);
+
+        VideoList second(ListKind::Clip);
+        listing(second);
+        QCOMPARE(toolRuns(), 6);
+        QCOMPARE(column(second, 2), column(first, 2));
+        for (int row = 0; row < 3; ++row) {
+            QCOMPARE(second.itemFacts(row), first.itemFacts(row));
+            QCOMPARE(second.itemThumbnail(row), first.itemThumbnail(row));
+        }
+
+        QVERIFY(test::makeClip(folder + QStringLiteral("/b.mkv"), 2.0));
+        VideoList third(ListKind::Clip);
+        listing(third);
+        QCOMPARE(toolRuns(), 8);
+        QCOMPARE(column(third, 2), QStringList({"00:00:01", "00:00:02", "00:00:01"}));
     }
 
     // Shutting down while a probe runs and while the scan waits on the list's thread

@@ -412,7 +412,7 @@ void TestMergeJob::dryRunTouchesNothing() {
     QCOMPARE(lines.size(), 8);
     QVERIFY2(lines[0].startsWith(" -i \"" + o.firstSources[0] + "\" -vf "), qPrintable(lines[0]));
     QVERIFY2(lines[0].contains(" -vcodec h264 "), qPrintable(lines[0]));
-    QVERIFY(lines[5].contains("-vf scale=160:120,setsar=1:1"));
+    QVERIFY(lines[5].contains("-vf scale=160:120:force_original_aspect_ratio=decrease"));
     QVERIFY(lines[7].endsWith("-vcodec copy -y \"" + o.folder + "/1_2_b2.mp4\""));
     QVERIFY(!QFileInfo::exists(o.folder));
     QVERIFY(workFoldersGone());

@@ -70,7 +70,8 @@ void TestMergeLines::pieceFormatLines_data() {
     const QString src = QStringLiteral("/v/a b.mp4");
     const QString w = QStringLiteral("/run/v_temp1/");
     // The normalising encode keeps the sides even; the scale step has its own size.
-    const QStringList even = {QStringLiteral("-vf"), QStringLiteral("scale=trunc(iw/2)*2:trunc(ih/2)*2")};
+    const QStringList even = {QStringLiteral("-vf"),
+                              QStringLiteral("scale=trunc(iw*sar/2+0.001)*2:trunc(ih/2)*2,setsar=1")};
     const QStringList video = {QStringLiteral("-vcodec"),      QStringLiteral("h264"),
                                QStringLiteral("-pix_fmt"),     QStringLiteral("yuv420p"),
                                QStringLiteral("-color_range"), QStringLiteral("tv"),
@@ -99,7 +100,10 @@ void TestMergeLines::pieceFormatLines_data() {
                                      out;
     QTest::newRow("scale") << scaleLine(w, 2, QSize(96, 72), f)
                            << QStringList{QStringLiteral("-i"), QStringLiteral("/run/v_temp1/2.mkv"),
-                                          QStringLiteral("-vf"), QStringLiteral("scale=96:72,setsar=1:1")} +
+                                          QStringLiteral("-vf"),
+                                          QStringLiteral("scale=96:72:force_original_aspect_ratio=decrease:"
+                                                         "force_divisible_by=2,pad=96:72:(ow-iw)/2:(oh-ih)/2,"
+                                                         "setsar=1:1")} +
                                   video +
                                   QStringList{QStringLiteral("-c:a"), QStringLiteral("copy"),
                                               QStringLiteral("-y"), QStringLiteral("/run/v_temp1/2a.mkv")};

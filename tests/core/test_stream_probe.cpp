@@ -108,6 +108,20 @@ void TestStreamProbe::toolDescription() {
         readToolDescription("Input #0, png_pipe, from 'picture.mp4':\n  Duration: N/A, bitrate: N/A\n"
                             "  Stream #0:0: Video: png, rgb24(pc), 160x120, 25 fps, 25 tbr, 25 tbn\n");
     QVERIFY(picture.opened && picture.hasVideo() && picture.isStillImage() && !picture.isVideo());
+
+    // The pixels' shape and the frame rate, bracketed or not.
+    const MediaFacts dvd = readToolDescription(
+        "Input #0, mpeg, from 'dvd.vob':\n  Duration: 00:00:02.02, start: 0.5, bitrate: 1 kb/s\n"
+        "  Stream #0:1[0x1e0]: Video: mpeg2video (Main), yuv420p(tv, progressive), 720x576 [SAR 64:45 DAR "
+        "16:9], "
+        "25 fps, 25 tbr, 90k tbn\n");
+    QCOMPARE(dvd.video()->sampleAspect, QSize(64, 45));
+    QCOMPARE(dvd.video()->frameRate, QStringLiteral("25"));
+    QCOMPARE(dvd.shownSize(), QSize(1024, 576));
+    const MediaFacts dv = readToolDescription(
+        "Input #0, avi, from 'dv.avi':\n  Stream #0:0: Video: dvvideo (dvsd / 0x64737664), yuv420p, 720x576, "
+        "28800 kb/s, SAR 16:15 DAR 4:3, 25 fps, 25 tbr, 25 tbn\n");
+    QCOMPARE(dv.shownSize(), QSize(768, 576));
 }
 
 void TestStreamProbe::probeJson() {
@@ -121,7 +135,7 @@ void TestStreamProbe::probeJson() {
             {"index": 2, "codec_name": "mjpeg", "codec_type": "video", "width": 300, "height": 300,
              "disposition": {"attached_pic": 1}},
             {"index": 3, "codec_name": "mpeg2video", "codec_type": "video", "width": 720, "height": 576,
-             "field_order": "tt"}
+             "field_order": "tt", "sample_aspect_ratio": "64:45", "r_frame_rate": "30000/1001"}
         ],
         "chapters": [{"id": 0}],
         "format": {"format_name": "mov,mp4,m4a,3gp,3g2,mj2", "duration": "2.500000"}
@@ -133,6 +147,8 @@ void TestStreamProbe::probeJson() {
     QCOMPARE(f.video()->rotation, 90);
     QCOMPARE(f.count(K::Video), 2); // the cover picture is no video
     QVERIFY(f.streams.at(3).interlaced);
+    QCOMPARE(f.streams.at(3).shownSize(), QSize(1024, 576));
+    QCOMPARE(f.streams.at(3).framesPerSecond(), 30000.0 / 1001);
     // The same facts as the tool's description gives.
     QCOMPARE(f.video()->fps, 30000.0 / 1001);
     QCOMPARE(f.streams.at(1).sampleRate, 48000);
@@ -160,11 +176,13 @@ void TestStreamProbe::plan_data() {
     QTest::addColumn<QString>("failure");
 
     const QString in = QStringLiteral(" -threads 0 -i \"in.mp4\" ");
+    // Copies into Matroska make up the timestamps a source lacks.
+    const QString inMkv = QStringLiteral(" -threads 0 -fflags +genpts -i \"in.mp4\" ");
     const QString out = QStringLiteral(" -y \"out.x\"");
     const MediaFacts ordinary = media({stream(K::Video, 0, "h264"), stream(K::Audio, 1, "aac")});
     QTest::newRow("ordinary: the classic line")
         << ordinary << "mkv"
-        << " -threads 0 -i \"in.mp4\" -c copy -y -bsf:a aac_adtstoasc \"out.x\""
+        << " -threads 0 -fflags +genpts -i \"in.mp4\" -c copy -y -bsf:a aac_adtstoasc \"out.x\""
         << "";
     QTest::newRow("ordinary into TS: the classic line") << ordinary << "ts"
                                                         << " -i \"in.mp4\" -vcodec copy -y \"out.x\""
@@ -181,7 +199,7 @@ void TestStreamProbe::plan_data() {
                stream(K::Subtitle, 3, "subrip"), stream(K::Attachment, 4, "ttf")});
     QTest::newRow("many tracks into MKV: all copied")
         << tracks << "mkv"
-        << in +
+        << inMkv +
                "-map 0:0 -map 0:1 -map 0:2 -map 0:3 -map 0:4 -c:0 copy -c:1 copy -c:2 copy -c:3 copy -c:4 "
                "copy" +
                out
@@ -201,11 +219,16 @@ void TestStreamProbe::plan_data() {
         << " -threads 0 -i \"in.mp4\" -c copy -y -bsf:a aac_adtstoasc \"out.x\""
         << "";
     QTest::newRow("rotated into MKV: encoded upright")
-        << rotated << "mkv" << in + "-map 0:0 -map 0:1 " + encode + " -c:1 copy" + out << "";
+        << rotated << "mkv" << inMkv + "-map 0:0 -map 0:1 " + encode + " -c:1 copy" + out << "";
 
     const MediaFacts web = media({stream(K::Video, 0, "vp9"), stream(K::Audio, 1, "opus")});
     QTest::newRow("VP9 + Opus into FLV: both encoded")
-        << web << "flv" << in + "-map 0:0 -map 0:1 " + encode + " -c:1 aac" + out << "";
+        << web << "flv"
+        << in +
+               "-map 0:0 -map 0:1 -c:0 libx264 -pix_fmt:0 yuv420p -bf:0 0 -filter:0 "
+               "scale=trunc(iw/2)*2:trunc(ih/2)*2,setsar=1 -c:1 aac" +
+               out
+        << "";
     MediaFacts camera = media({stream(K::Video, 0, "mjpeg"), stream(K::Audio, 1, "pcm_s16le")});
     QTest::newRow("MJPEG + PCM into MOV: copied")
         << camera << "mov" << in + "-map 0:0 -map 0:1 -c:0 copy -c:1 copy" + out << "";
@@ -225,9 +248,58 @@ void TestStreamProbe::plan_data() {
         << hevc << "mov" << in + "-map 0:0 -map 0:1 -c:0 copy -tag:0 hvc1 -c:1 copy" + out << "";
 
     const MediaFacts sound = media({stream(K::Audio, 0, "aac")});
-    QTest::newRow("sound only into MP4") << sound << "mp4"
-                                         << ""
-                                         << "不是视频文件";
+    QTest::newRow("sound only into MP4: the classic line")
+        << sound << "mp4"
+        << " -threads 0 -i \"in.mp4\" -c copy -y -bsf:a aac_adtstoasc \"out.x\""
+        << "";
+    QTest::newRow("Opus sound only into FLV: encoded, no picture")
+        << media({stream(K::Audio, 0, "opus")}) << "flv" << in + "-map 0:0 -c:0 aac" + out << "";
+
+    MediaFacts covered = ordinary;
+    covered.streams.append(stream(K::Video, 2, "png"));
+    covered.streams[2].attachedPicture = true;
+    QTest::newRow("cover into MP4: kept as the cover")
+        << covered << "mp4"
+        << in + "-map 0:0 -map 0:1 -map 0:2 -c:0 copy -c:1 copy -c:2 copy -disposition:2 attached_pic" + out
+        << "";
+    QTest::newRow("cover into MKV: attached from its file")
+        << covered << "mkv"
+        << inMkv +
+               "-map 0:0 -map 0:1 -c:0 copy -c:1 copy -attach \"cover-2.png\" -metadata:s:t:0 "
+               "mimetype=image/png -metadata:s:t:0 filename=cover.png" +
+               out
+        << "";
+    QTest::newRow("cover into MOV: left out")
+        << covered << "mov" << in + "-map 0:0 -map 0:1 -c:0 copy -c:1 copy" + out << "";
+
+    const MediaFacts angles = media({stream(K::Video, 0, "h264"), stream(K::Video, 1, "h264")});
+    QTest::newRow("two video tracks into MP4: both")
+        << angles << "mp4" << in + "-map 0:0 -map 0:1 -c:0 copy -c:1 copy" + out << "";
+    QTest::newRow("two video tracks into FLV: the first")
+        << angles << "flv" << in + "-map 0:0 -c:0 copy" + out << "";
+
+    MediaFacts dv = media({stream(K::Video, 0, "dvvideo"), stream(K::Audio, 1, "pcm_s16le")});
+    dv.formatName = QStringLiteral("avi");
+    dv.streams[0].sampleAspect = QSize(16, 15);
+    dv.streams[0].frameRate = QStringLiteral("25/1");
+    QTest::newRow("DV into MKV: copied")
+        << dv << "mkv" << inMkv + "-map 0:0 -map 0:1 -c:0 copy -c:1 copy" + out << "";
+    QTest::newRow("DV from an AVI into MP4: the pixels' shape and the frame rate kept")
+        << dv << "mp4"
+        << in +
+               "-map 0:0 -map 0:1 -c:0 libx264 -pix_fmt:0 yuv420p -filter:0 "
+               "fps=25/1,scale=trunc(iw/2)*2:trunc(ih/2)*2,setsar=16/15 -c:1 aac" +
+               out
+        << "";
+
+    MediaFacts cut = ordinary;
+    cut.hiddenStart = true;
+    QTest::newRow("edit list into MKV: decoded and encoded")
+        << cut << "mkv" << inMkv + "-map 0:0 -map 0:1 " + encode + " -c:1 aac" + out << "";
+    QTest::newRow("edit list into MOV: copied with it")
+        << cut << "mov"
+        << " -threads 0 -i \"in.mp4\" -c copy -y -bsf:a aac_adtstoasc \"out.x\""
+        << "";
     QTest::newRow("sound only into MP3: works") << sound << "mp3"
                                                 << " -i \"in.mp4\" -f mp3 \"out.x\""
                                                 << "";
@@ -254,7 +326,10 @@ void TestStreamProbe::plan() {
     QFETCH(QString, format);
     QFETCH(QString, line);
     QFETCH(QString, failure);
-    const ConvertPlan plan = planConversion(facts, QStringLiteral("in.mp4"), format, QStringLiteral("out.x"));
+    const ConvertPlan plan = planConversion(facts, QStringLiteral("in.mp4"), format, QStringLiteral("out.x"),
+                                            [](int index, const QString &extension) -> QString {
+                                                return QStringLiteral("cover-%1").arg(index) + extension;
+                                            });
     QCOMPARE(plan.failure, failure);
     if (failure.isEmpty())
         QCOMPARE(plan.line.text(), line);
@@ -282,6 +357,31 @@ void TestStreamProbe::complete() {
     shorter.duration = 0.5;
     QVERIFY(!outputComplete(source, shorter, "mkv"));
     QVERIFY(!outputComplete(source, MediaFacts(), "mkv"));
+
+    // A 16:9 DVD's pixels are 64:45: square ones show it 5:4.
+    MediaFacts dvd = media({stream(K::Video, 0, "mpeg2video")});
+    dvd.streams[0].storedSize = QSize(720, 576);
+    dvd.streams[0].sampleAspect = QSize(64, 45);
+    MediaFacts shaped = media({stream(K::Video, 0, "h264")});
+    shaped.streams[0].storedSize = QSize(720, 576);
+    shaped.streams[0].sampleAspect = QSize(64, 45);
+    QVERIFY(outputComplete(dvd, shaped, "mp4"));
+    MediaFacts squeezed = shaped;
+    squeezed.streams[0].sampleAspect = QSize(1, 1);
+    QVERIFY(!outputComplete(dvd, squeezed, "mp4"));
+
+    // A cover or a second video track the container holds must be there.
+    MediaFacts covered = media({stream(K::Video, 0, "h264"), stream(K::Video, 1, "mjpeg")});
+    covered.streams[1].attachedPicture = true;
+    const MediaFacts plain = media({stream(K::Video, 0, "h264")});
+    QVERIFY(!outputComplete(covered, plain, "mp4"));
+    QVERIFY(outputComplete(covered, covered, "mp4"));
+    const MediaFacts angles = media({stream(K::Video, 0, "h264"), stream(K::Video, 1, "h264")});
+    QVERIFY(!outputComplete(angles, plain, "mkv"));
+    QVERIFY(outputComplete(angles, plain, "flv"));
+    // A sound-only file stands for a sound-only source.
+    const MediaFacts sound = media({stream(K::Audio, 0, "aac")});
+    QVERIFY(outputComplete(sound, sound, "mp4"));
 }
 
 void TestStreamProbe::clock() {

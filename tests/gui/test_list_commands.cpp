@@ -32,6 +32,20 @@ Q_DECLARE_METATYPE(yz::ListKind)
 
 namespace {
 
+// Facts that tell a file by its name: its length is the sum of its name's characters.
+VideoFacts factsOf(const QString &path) {
+    VideoFacts facts;
+    facts.read = true;
+    facts.duration = 0;
+    for (const QChar c : QFileInfo(path).baseName())
+        facts.duration += c.unicode();
+    return facts;
+}
+
+QString durationOf(const QString &path) {
+    return factsOf(path).durationText();
+}
+
 // Form names of a list's view and its add, add-folder, select-all, invert, remove and clear buttons.
 QStringList formNames(ListKind kind) {
     switch (kind) {
@@ -102,7 +116,7 @@ struct ListPage {
         });
         commands->filler()->setProbe([probePauseMs](const QString &path) {
             QThread::msleep(probePauseMs);
-            return QFileInfo(path).baseName();
+            return factsOf(path);
         });
         window.resize(1000, 500);
     }
@@ -152,7 +166,8 @@ private Q_SLOTS:
                 QVERIFY(!page.button(formNames(kind).at(1))->isEnabled());
                 QCOMPARE(page.refreshes, 0);
                 QVERIFY(page.waitUntilAdded());
-                QCOMPARE(column(page.list, 2), QStringList({"b", "a", "notes"}));
+                QCOMPARE(column(page.list, 2),
+                         QStringList({durationOf("b"), durationOf("a"), durationOf("notes")}));
             }
             QVERIFY(page.button(formNames(kind).at(1))->isEnabled());
             QCOMPARE(page.refreshes, 1);
@@ -218,7 +233,7 @@ private Q_SLOTS:
         ticker.start(20);
         QVERIFY(page.waitUntilAdded());
         QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
-        QCOMPARE(page.list.itemText(99, 2), QStringLiteral("f099"));
+        QCOMPARE(page.list.itemText(99, 2), durationOf(QStringLiteral("f099")));
         QCOMPARE(page.refreshes, 1);
     }
 
@@ -258,7 +273,8 @@ private Q_SLOTS:
         QCOMPARE(counts.last(), 6);
         QCOMPARE(column(page.list, 1), QStringList({m + "/A/2.avi", m + "/B/4.mp4", m + "/B/5.MP4",
                                                     m + "/B/6.webm", m + "/A/C/3.ts", m + "/1.mp4"}));
-        QCOMPARE(column(page.list, 2), QStringList({"2", "4", "5", "6", "3", "1"}));
+        QCOMPARE(column(page.list, 2), QStringList({durationOf("2"), durationOf("4"), durationOf("5"),
+                                                    durationOf("6"), durationOf("3"), durationOf("1")}));
         QVERIFY(
             SettingsFile::standard().read(QStringLiteral("原视频"), QStringLiteral("打开位置3")).isEmpty());
 

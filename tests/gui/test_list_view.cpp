@@ -41,8 +41,9 @@ struct MergePage {
     MergePage() {
         window.resize(1000, 640);
         page->setGeometry(20, 20, 960, 600);
-        firstView->setGeometry(10, 10, 600, 200);
-        secondView->setGeometry(10, 250, 600, 200);
+        // Tall enough for room below the four rows of thumbnails.
+        firstView->setGeometry(10, 10, 600, 260);
+        secondView->setGeometry(10, 290, 600, 260);
         button->setGeometry(700, 10, 100, 30);
         drag->addList(firstView);
         drag->addList(secondView);
