@@ -173,8 +173,9 @@ void TestMergeController::failedPairsAreListed() {
     QVERIFY2(p.reports.first().startsWith(
                  "完成 1 个，失败 1 个，已停止 0 个\n以下新视频未能生成：\n1_2_bad.mp4："),
              qPrintable(p.reports.first()));
-    // The reason says the status again in more words: it stands alone.
-    QCOMPARE(p.controller->lastFailures(), QStringList{"1_2_bad.mp4：不是视频文件或文件已损坏"});
+    // The status once, then what was found; the interface's colon and brackets.
+    QCOMPARE(p.controller->lastFailures(),
+             QStringList{"1_2_bad.mp4：不是视频文件（无法读取：文件为空、不完整或不是媒体文件）"});
     QCOMPARE(filesIn(run.path() + "/out"), QStringList{"1_1_good.mp4"});
 
     QTRY_VERIFY(p.progress.isSummaryShown());
