@@ -195,6 +195,10 @@
         <source>字体“%1”缺少这些字符：%2。请选择能显示这些字符的字体！</source>
         <translation>The font &quot;%1&quot; lacks these characters: %2. Please choose a font that can show them!</translation>
     </message>
+    <message>
+        <source>请先选择要合并的音频文件！</source>
+        <translation>Please choose the audio file to merge first!</translation>
+    </message>
 </context>
 <context>
     <name>yz::ClipController</name>

@@ -188,6 +188,9 @@ ClipStartCheck checkClipStart(ClipOptions &options) {
     if (options.watermark && options.watermarkPath.isEmpty())
         problems << QCoreApplication::translate("yz::ClipChecks",
                                                 "请先选择一张水印图片！可以选择gif动图或png透明图的。");
+    // Ticked with no file, the audio would fail every video's run instead.
+    if (options.mergeAudio && options.audioPath.trimmed().isEmpty())
+        problems << QCoreApplication::translate("yz::ClipChecks", "请先选择要合并的音频文件！");
     if (options.topBottom) {
         if (options.topImage.isEmpty())
             problems << QCoreApplication::translate("yz::ClipChecks", "请先选择一张放置于视频顶端的图片！");

@@ -414,7 +414,15 @@ void TestClipLines::startChecks_data() {
         << "请先选择一张水印图片！可以选择gif动图或png透明图的。\n请先选择一张放置于视频顶端的图片！\n请先选"
            "择一张放置于视频底端的图片！"
         << false << "35";
-    o.watermark = false;
+    o = ClipOptions();
+    o.watermark = true;
+    o.mergeAudio = true;
+    o.audioPath = QStringLiteral("  ");
+    QTest::newRow("watermark and audio")
+        << o << "请先选择一张水印图片！可以选择gif动图或png透明图的。\n请先选择要合并的音频文件！" << false
+        << "35";
+    o = ClipOptions();
+    o.topBottom = true;
     o.bottomImage = QStringLiteral("/b.png");
     QTest::newRow("top") << o << "请先选择一张放置于视频顶端的图片！" << false << "35";
     o.topImage = QStringLiteral("/t.png");

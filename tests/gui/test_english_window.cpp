@@ -158,6 +158,7 @@ private Q_SLOTS:
         row("clip: subtitle without text", 2, clip([](Setup &s) { s.box(16)->click(); }));
         row("clip: no watermark chosen", 2, clip([](Setup &s) { s.box(18)->click(); }));
         row("clip: no top picture chosen", 2, clip([](Setup &s) { s.box(24)->click(); }));
+        row("clip: no audio chosen", 2, clip([](Setup &s) { s.box(17)->click(); }));
         row("clip: seconds that are no number", 2, clip([](Setup &s) {
                 s.box(4)->click();
                 s.edit(4)->setText("3s");
