@@ -767,10 +767,6 @@
 <context>
     <name>yz::ListControls</name>
     <message>
-        <source>共 %1 个视频</source>
-        <translation>%1 videos</translation>
-    </message>
-    <message>
         <source>添加视频</source>
         <translation>Add videos</translation>
     </message>
@@ -789,6 +785,13 @@
     <message>
         <source>清空表格</source>
         <translation>Clear list</translation>
+    </message>
+    <message numerus="yes">
+        <source>共 %n 个视频</source>
+        <translation>
+            <numerusform>%n video</numerusform>
+            <numerusform>%n videos</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -966,9 +969,12 @@ Quit the program?</translation>
 </context>
 <context>
     <name>yz::MergeCounts</name>
-    <message>
-        <source>共 %1 个视频</source>
-        <translation>%1 videos</translation>
+    <message numerus="yes">
+        <source>共 %n 个视频</source>
+        <translation>
+            <numerusform>%n video</numerusform>
+            <numerusform>%n videos</numerusform>
+        </translation>
     </message>
 </context>
 <context>

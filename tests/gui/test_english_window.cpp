@@ -6,6 +6,7 @@
 #include "app/convert_page.h"
 #include "app/language_menu.h"
 #include "app/list_commands.h"
+#include "app/list_controls.h"
 #include "app/main_window.h"
 #include "app/merge_page.h"
 #include "lists/video_list.h"
@@ -121,6 +122,16 @@ private Q_SLOTS:
         }
         QVERIFY2(chinese.isEmpty(), qPrintable(chinese.join(u'\n')));
         QCOMPARE(window.pages()->tabText(0), QStringLiteral("Convert videos"));
+    }
+
+    // A list's count agrees with its number in English; Chinese has one form.
+    void countsAgree() {
+        QVERIFY(installTranslations(*qApp, Language::English));
+        QCOMPARE(countText(1), QStringLiteral("1 video"));
+        QCOMPARE(countText(0), QStringLiteral("0 videos"));
+        QCOMPARE(countText(12), QStringLiteral("12 videos"));
+        installTranslations(*qApp, Language::Chinese);
+        QCOMPARE(countText(1), QStringLiteral("共 1 个视频"));
     }
 
     // Every check before a start answers in English: the title, the problem and what it names
