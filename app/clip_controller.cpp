@@ -9,6 +9,7 @@
 #include "app/video_list_view.h"
 #include "jobs/clip/clip_checks.h"
 #include "jobs/clip/clip_job.h"
+#include "jobs/frame/start_checks.h"
 #include "lists/video_list.h"
 #include "tool/settings_keys.h"
 
@@ -64,18 +65,22 @@ bool ClipController::startFromPage(const QList<quint64> &only) {
     const ClipStartCheck check = checkClipStart(options);
     if (check.fontSizeReset)
         m_panel->fontSizeCombo()->setCurrentText(options.fontSize);
-    if (!check.passed()) {
-        m_showMessage(tr("友情提示："), check.message);
+    // Every problem of this start in one message, the page's own and the files' and folders'
+    // alike, so that one click shows all that stands in the way. The folder is made only
+    // once nothing does.
+    options.folder = m_page->outputRow->folder().trimmed();
+    options.format = m_page->targetFormat();
+    QStringList problems;
+    for (const QString &found : {check.message, clipStartProblem(options)})
+        if (!found.isEmpty())
+            problems << found;
+    if (!problems.isEmpty()) {
+        m_showMessage(tr("友情提示："), startChecks::joined(problems));
         if (check.focus == ClipStartCheck::Focus::SubtitleText)
             m_panel->subtitleTextEdit()->setFocus();
         return false;
     }
     options.folder = m_page->outputRow->commit();
-    options.format = m_page->targetFormat();
-    if (const QString problem = clipStartProblem(options); !problem.isEmpty()) {
-        m_showMessage(QStringLiteral("友情提示："), problem);
-        return false;
-    }
     m_summary->setOutputFolder(options.folder);
     options.workers = sideBySideSetting();
     options.encoding = encoderSettingsFromFile();

@@ -12,12 +12,14 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -26,6 +28,27 @@ namespace yz {
 namespace {
 
 const QString kFontKey = QStringLiteral("z1");
+
+// An entry of a fixed list as the interface shows it: the subtitle's directions in the words of
+// the interface's language, numbers as they are.
+QString shownChoice(const QString &value) {
+    if (value == QStringLiteral("向左"))
+        return QCoreApplication::translate("yz::ClipOptionsPanel", "向左");
+    if (value == QStringLiteral("向右"))
+        return QCoreApplication::translate("yz::ClipOptionsPanel", "向右");
+    return value;
+}
+
+// What each number box lets be typed (the start checks judge the whole value): seconds and
+// sizes take no letters, a frame rate may be a ratio, a position may be negative.
+const QString kSeconds = QStringLiteral("\\d*\\.?\\d*");
+const QString kWhole = QStringLiteral("\\d*");
+const QString kSigned = QStringLiteral("-?\\d*");
+const QString kRate = QStringLiteral("\\d*\\.?\\d*(/\\d*)?");
+
+void acceptOnly(QLineEdit *edit, const QString &pattern) {
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
+}
 
 } // namespace
 
@@ -163,6 +186,15 @@ ClipOptionsPanel::ClipOptionsPanel(VideoList *clipList, QAbstractButton *startBu
     connect(m_bottomButton, &QPushButton::clicked, this,
             [this, bottomImage] { chooseFile(bottomImage, Dialog::Image, tr("选择下图")); });
 
+    for (const auto &[keys, pattern] :
+         {std::pair{QStringList{"y4", "y5"}, kSeconds}, std::pair{QStringList{"y12"}, kRate},
+          std::pair{QStringList{"y13", "y14", "y15", "y16"}, kWhole},
+          std::pair{QStringList{"y9", "y10", "y11", "y17", "y18"}, kSigned}}) {
+        for (const QString &key : keys)
+            acceptOnly(qobject_cast<QLineEdit *>(m_controls.value(key)), pattern);
+    }
+    acceptOnly(m_fontSize->lineEdit(), kSeconds);
+
     // Whoever shows what the options make hears of every change.
     for (QWidget *control : std::as_const(m_controls)) {
         if (auto *box = qobject_cast<QCheckBox *>(control))
@@ -218,7 +250,9 @@ QLineEdit *ClipOptionsPanel::addEdit(const QString &key, int width) {
 QComboBox *ClipOptionsPanel::addCombo(const QString &key, int width) {
     auto *combo = new QComboBox(this);
     combo->setObjectName(findClipSetting(key)->formName());
-    combo->addItems(clipChoices(key));
+    // Each entry keeps the value the settings and the jobs read; only what is shown is translated.
+    for (const QString &choice : clipChoices(key))
+        combo->addItem(shownChoice(choice), choice);
     if (width > 0)
         combo->setMinimumWidth(width);
     m_controls.insert(key, combo);
@@ -312,6 +346,10 @@ void ClipOptionsPanel::refreshClipOptionsWithoutSaving() {
                                          [](const QCheckBox *box) { return box->isChecked(); });
         const bool rows = m_clipList && m_clipList->itemCount() > 0;
         m_startButton->setEnabled(rows && anyEdit);
+        // A greyed button says what it waits for.
+        m_startButton->setToolTip(!rows      ? tr("请先添加要剪辑的视频")
+                                  : !anyEdit ? tr("请先勾选至少一项剪辑")
+                                             : QString());
     }
 }
 
@@ -322,7 +360,8 @@ QString ClipOptionsPanel::controlValue(const QString &key) const {
     if (auto *edit = qobject_cast<QLineEdit *>(control))
         return edit->text();
     if (auto *combo = qobject_cast<QComboBox *>(control))
-        return combo->currentText();
+        return combo->isEditable() || combo->currentIndex() < 0 ? combo->currentText()
+                                                                : combo->currentData().toString();
     if (auto *colour = qobject_cast<ColourButton *>(control))
         return QString::number(colour->value());
     return {};
@@ -342,7 +381,7 @@ void ClipOptionsPanel::showControlValue(const QString &key, const QString &value
         // the choice stays as it was.
         QStringList entries;
         for (int i = 0; i < combo->count(); ++i)
-            entries << combo->itemText(i);
+            entries << combo->itemData(i).toString();
         const int index = indexStartingWith(entries, value);
         if (index >= 0)
             combo->setCurrentIndex(index);

@@ -26,6 +26,9 @@ ConvertController::ConvertController(const ConvertPageControls &controls, QObjec
       m_runLine(new RunLine(m_summary, controls.listView ? controls.listView->parentWidget()
                                                          : controls.startButton->parentWidget())) {
     m_button->setIcons(controls.startIcon, controls.stopIcon);
+    m_showMessage = [button = controls.startButton](const QString &title, const QString &text) {
+        QMessageBox::information(button->window(), title, text);
+    };
     // Under the list whose rows it speaks of, where it has the page's width.
     if (!controls.listView || !placeBeside(controls.listView, m_runLine, true))
         placeBeside(m_button->pauseButton(), m_runLine);
@@ -77,8 +80,10 @@ bool ConvertController::retryFailed() {
 }
 
 bool ConvertController::start(const QList<quint64> &only) {
-    if (m_controls.list->itemCount() == 0)
+    if (m_controls.list->itemCount() == 0) {
+        m_showMessage(tr("友情提示："), tr("请先添加要转换的视频。"));
         return false;
+    }
     ConvertOptions options = pageOptions();
     if (!options.beside) {
         options.folder = commitOutputFolder(m_controls.folderEdit, settingSections::Convert);
@@ -87,7 +92,7 @@ bool ConvertController::start(const QList<quint64> &only) {
         writeSetting(settingKeys::convertSaveMode(), QStringLiteral("a"));
     }
     if (const QString problem = convertStartProblem(options); !problem.isEmpty()) {
-        QMessageBox::information(m_controls.startButton->window(), QStringLiteral("友情提示："), problem);
+        m_showMessage(tr("友情提示："), problem);
         return false;
     }
     // Deleting cannot be undone: the run asks once first, unless told not to ask again.

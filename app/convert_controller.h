@@ -73,10 +73,17 @@ public:
     /// For the window's destruction: stops the job, ends its running tool and waits for it.
     void shutDown();
 
+    /// Shows a message with an OK button only ("友情提示：" and a check's problem).
+    using MessageShower = std::function<void(const QString &title, const QString &text)>;
+    /// Replaces the message box (tests).
+    void setMessageShower(MessageShower shower) { m_showMessage = std::move(shower); }
+
 private:
     /// The idle button's click: stores the page's choices and starts the job (over the rows
     /// `only` when given).
     bool start(const QList<quint64> &only = {});
+
+    MessageShower m_showMessage;
 
     ConvertPageControls m_controls;
     ConvertJob *m_job;

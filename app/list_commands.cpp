@@ -2,6 +2,7 @@
 
 #include "app/form_widgets.h"
 #include "app/video_list_view.h"
+#include "lists/folder_scan.h"
 #include "lists/list_filler.h"
 #include "tool/path_helpers.h"
 #include "tool/run_directory.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -50,7 +52,9 @@ ListCommands::ListCommands(const ListCommandWidgets &widgets, std::function<void
       m_filler(new ListFiller(m_list, m_list->durationColumn() >= 0, this)),
       m_chooseFiles(
           [](QWidget *parentWidget, const QString &title, const QString &filter, const QString &folder) {
-              return QFileDialog::getOpenFileNames(parentWidget, title, folder, filter);
+              // The filter's name stands alone: its patterns make a very long line.
+              return QFileDialog::getOpenFileNames(parentWidget, title, folder, filter, nullptr,
+                                                   QFileDialog::HideNameFilterDetails);
           }),
       m_chooseFolder([](QWidget *parentWidget, const QString &title) {
           return QFileDialog::getExistingDirectory(parentWidget, title, QString(), QFileDialog::ShowDirsOnly);
@@ -76,6 +80,7 @@ ListCommands::ListCommands(const ListCommandWidgets &widgets, std::function<void
         if (!isBusy())
             showDoneNote();
     });
+    connect(m_filler, &ListFiller::scanSkipped, this, [this](quint64, int count) { m_skipped += count; });
 
     // The note sits in the list's button row, after the buttons, where it covers no row.
     m_readingNote = new QLabel(widgets.view->parentWidget());
@@ -83,15 +88,25 @@ ListCommands::ListCommands(const ListCommandWidgets &widgets, std::function<void
     m_readingNote->hide();
     if (!widgets.clear || !placeBeside(widgets.clear, m_readingNote, true))
         m_readingNote->setParent(widgets.view->viewport());
+    // What the additions passed over stays up long enough to be read, then goes.
+    m_noteTimer = new QTimer(this);
+    m_noteTimer->setSingleShot(true);
+    m_noteTimer->setInterval(8000);
+    connect(m_noteTimer, &QTimer::timeout, m_readingNote, &QLabel::hide);
 }
 
 QString ListCommands::readingText(bool probes, int read, int found) {
     return probes ? tr("正在读取 %1/%2").arg(read).arg(found) : tr("正在添加，已找到 %1 个").arg(found);
 }
 
+QString ListCommands::skippedText(int skipped) {
+    return tr("跳过 %n 个非视频文件", nullptr, skipped);
+}
+
 void ListCommands::onProgressed(int read, int found) {
     if (!isBusy() || found == 0)
         return;
+    m_noteTimer->stop();
     m_readingNote->setText(readingText(m_list->durationColumn() >= 0, read, found));
     m_readingNote->show();
     if (m_showCount)
@@ -102,13 +117,25 @@ void ListCommands::startAdding() {
     if (isBusy())
         return;
     m_duplicates = 0;
+    m_skipped = 0;
+    m_noteTimer->stop();
     m_readingNote->hide();
 }
 
+// What the last additions passed over: files of other kinds a folder scan met, and files the
+// list held already.
 void ListCommands::showDoneNote() {
-    const QString text = duplicatesText(m_duplicates);
-    m_readingNote->setText(text);
-    m_readingNote->setVisible(!text.isEmpty());
+    QStringList pieces;
+    if (m_skipped > 0)
+        pieces << skippedText(m_skipped);
+    if (const QString duplicates = duplicatesText(m_duplicates); !duplicates.isEmpty())
+        pieces << duplicates;
+    m_readingNote->setText(pieces.join(QStringLiteral("  ")));
+    m_readingNote->setVisible(!pieces.isEmpty());
+    if (pieces.isEmpty())
+        m_noteTimer->stop();
+    else
+        m_noteTimer->start();
 }
 
 ListCommands::~ListCommands() {
@@ -130,7 +157,15 @@ QString ListCommands::settingsKey(ListKind kind) {
 }
 
 QString ListCommands::fileFilter() {
-    return tr("视频文件 (*.mp4 *.wmv *.flv *.ts *.mov *.mkv *.avi);;所有格式 (*)");
+    // Both cases: some desktops' dialogs match patterns case-sensitively, and cameras
+    // write .MP4 and .MOV.
+    QStringList patterns;
+    for (const QString &ext : videoExtensions())
+        patterns << u'*' + ext;
+    for (const QString &ext : videoExtensions())
+        patterns << u'*' + ext.toUpper();
+    return tr("视频文件") + QStringLiteral(" (") + patterns.join(u' ') + QStringLiteral(");;") +
+           tr("所有格式") + QStringLiteral(" (*)");
 }
 
 void ListCommands::setEnabled(QAbstractButton *button, bool enabled) {
@@ -243,6 +278,7 @@ void ListCommands::clearList() {
 }
 
 void ListCommands::shutDown() {
+    m_noteTimer->stop();
     m_filler->shutDown();
     m_fileBatches.clear();
     m_folderBatches.clear();

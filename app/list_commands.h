@@ -11,6 +11,7 @@
 
 class QAbstractButton;
 class QLabel;
+class QTimer;
 class QWidget;
 
 namespace yz {
@@ -77,6 +78,8 @@ public:
     /// The note's text: "正在读取 <read>/<found>" for a list with durations, else the rows
     /// found so far.
     static QString readingText(bool probes, int read, int found);
+    /// The note after folder scans that passed over files: "跳过 3 个非视频文件".
+    static QString skippedText(int skipped);
 
     /// Folder the next file dialog opens in.
     QString lastOpenFolder() const { return m_lastOpenFolder; }
@@ -124,6 +127,8 @@ private:
     std::function<void()> m_showCount;
     QLabel *m_readingNote = nullptr;
     int m_duplicates = 0;
+    int m_skipped = 0; // files the folder scans under way passed over
+    QTimer *m_noteTimer = nullptr;
 };
 
 } // namespace yz

@@ -22,7 +22,7 @@ QPushButton *button(const QString &name, const QString &caption, QWidget *parent
 } // namespace
 
 QString countText(int count) {
-    return QCoreApplication::translate("yz::ListControls", "共 %1 个视频").arg(count);
+    return QCoreApplication::translate("yz::ListControls", "共 %n 个视频", nullptr, count);
 }
 
 ListControls buildListControls(VideoList *list, const ListFormNames &names, QWidget *parent,

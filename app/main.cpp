@@ -1,3 +1,4 @@
+#include "app/language_menu.h"
 #include "app/main_window.h"
 #include "app/single_instance.h"
 #include "app/theme.h"
@@ -72,8 +73,9 @@ int main(int argc, char *argv[]) {
             std::printf("Usage: yanzhou [--lang zh|en] [PATH...]\n"
                         "Starts the window, or brings the running one forward. The paths (videos or\n"
                         "folders) are added to the conversion list.\n"
-                        "  --lang zh|en  interface language (default: the [程序] 界面语言 setting,\n"
-                        "                otherwise the system's locale)\n"
+                        "  --lang zh|en  interface language for this start (default: the language\n"
+                        "                chosen in the window, otherwise the system's locale;\n"
+                        "                Chinese when the locale names no language, as C does)\n"
                         "  --version     prints the version\n");
             return 0;
         }
@@ -88,6 +90,9 @@ int main(int argc, char *argv[]) {
         return 2;
     }
 
+    // Destroyed after the window and the single-instance name below: a start of the program
+    // again (the window asked for it in another language) then finds neither.
+    yz::Relauncher relauncher;
     // One window per user and run directory: a later start hands its paths over and ends.
     yz::SingleInstance instance(yz::SingleInstance::keyFor(yz::runDirectory()));
     if (instance.sendToRunning(start.paths))
@@ -119,5 +124,8 @@ int main(int argc, char *argv[]) {
     window.show();
     if (!start.paths.isEmpty())
         yz::bringForward(window, start.paths);
-    return app.exec();
+    const int code = app.exec();
+    if (window.reopenRequested())
+        relauncher.arm();
+    return code;
 }

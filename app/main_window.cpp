@@ -9,6 +9,7 @@
 #include "app/convert_page.h"
 #include "app/encoder_dialog.h"
 #include "app/init_window.h"
+#include "app/language_menu.h"
 #include "app/list_commands.h"
 #include "app/merge_controller.h"
 #include "app/merge_counts.h"
@@ -66,6 +67,12 @@ QString noticeTitle() {
     return QCoreApplication::translate("yz::MainWindow", "友情提示：");
 }
 
+// Named in English as well while the interface is Chinese, for whoever cannot read it.
+QString languageMenuTitle() {
+    const QString title = QCoreApplication::translate("yz::MainWindow", "界面语言");
+    return currentLanguage() == Language::English ? title : title + QStringLiteral(" (Language)");
+}
+
 QString homepageUrl() {
     return readSetting(settingKeys::homepage());
 }
@@ -117,6 +124,14 @@ MainWindow::MainWindow(QWidget *parent)
     m_closeQuestion = [this] {
         return QMessageBox::question(this, noticeTitle(), closeQuestionText(),
                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    };
+    m_reopenQuestion = [this](Language language, bool listsHaveRows) {
+        QMessageBox box(QMessageBox::Question, reopenTitle(language), reopenQuestion(language, listsHaveRows),
+                        QMessageBox::NoButton, this);
+        QPushButton *now = box.addButton(reopenNow(language), QMessageBox::AcceptRole);
+        box.addButton(reopenLater(language), QMessageBox::RejectRole);
+        box.exec();
+        return box.clickedButton() == now;
     };
 
     m_provisioner = new ToolProvisioner(this);
@@ -317,6 +332,23 @@ QWidget *MainWindow::buildTopBar() {
     });
     layout->addWidget(encoding);
 
+    // The language button names the language in its own words, so that it is found by someone
+    // who cannot read the interface's.
+    m_languageMenu = new LanguageMenu(this);
+    auto *language = new QToolButton(bar);
+    language->setObjectName(QStringLiteral("界面语言"));
+    language->setText(LanguageMenu::nameOf(currentLanguage()));
+    language->setToolTip(languageMenuTitle());
+    language->setMenu(m_languageMenu);
+    language->setPopupMode(QToolButton::InstantPopup);
+    language->setAutoRaise(true);
+    // The arrow beside the name, not over its last letter.
+    language->setStyleSheet(QStringLiteral("QToolButton { padding: 2px 16px 2px 4px; }"
+                                           "QToolButton::menu-indicator { subcontrol-origin: padding;"
+                                           " subcontrol-position: right center; right: 3px; }"));
+    connect(m_languageMenu, &LanguageMenu::chosen, this, &MainWindow::chooseLanguage);
+    layout->addWidget(language);
+
     m_progressArea = new ProgressArea(bar);
     layout->addWidget(m_progressArea);
     return bar;
@@ -327,6 +359,7 @@ void MainWindow::buildTray() {
     m_trayMenu->setObjectName(QStringLiteral("菜单二"));
     m_trayMenu->addAction(tr("显示|隐藏"), this, &MainWindow::toggleShown);
     m_trayMenu->addAction(tr("软件官网"), this, [] { QDesktopServices::openUrl(QUrl(homepageUrl())); });
+    m_trayMenu->addMenu(m_languageMenu)->setText(languageMenuTitle());
     m_trayMenu->addSeparator();
     m_trayMenu->addAction(tr("退出软件"), this, &MainWindow::quitWithoutQuestion);
 
@@ -396,6 +429,24 @@ QString MainWindow::closeQuestionText() const {
     // The tool's unfinished output is removed; what is done so far stays.
     return tr("“%1”正在进行，退出软件将停止它，当前正在处理的视频不会完成。\n是否要退出软件？")
         .arg(running.join(tr("”和“")));
+}
+
+void MainWindow::chooseLanguage(Language language) {
+    m_languageMenu->showChecked(language);
+    writeSetting(settingKeys::language(), languageCode(language));
+    if (language == currentLanguage())
+        return;
+    if (!runningJobs().isEmpty()) {
+        QMessageBox::information(this, reopenTitle(language), nextStartNote(language));
+        return;
+    }
+    bool listsHaveRows = false;
+    for (const VideoList *list : {m_convertList, m_mergeFirstList, m_mergeSecondList, m_clipList})
+        listsHaveRows = listsHaveRows || list->itemCount() > 0;
+    if (m_reopenQuestion && m_reopenQuestion(language, listsHaveRows)) {
+        m_reopenRequested = true;
+        quitWithoutQuestion();
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent *event) {

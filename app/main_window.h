@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tool/language.h"
+
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -15,6 +17,7 @@ class QToolButton;
 namespace yz {
 
 class ClipController;
+class LanguageMenu;
 class ClipOptionsPanel;
 class ClipPage;
 class ClipPreviewArea;
@@ -75,8 +78,10 @@ public:
     InitWindow *initWindow() const;
     /// nullptr on a desktop without a tray.
     QSystemTrayIcon *trayIcon() const { return m_tray; }
-    /// The tray menu 菜单二: "显示|隐藏", "软件官网", separator, "退出软件".
+    /// The tray menu 菜单二: "显示|隐藏", "软件官网", the language menu, separator, "退出软件".
     QMenu *trayMenu() const { return m_trayMenu; }
+    /// The interface languages, behind the top bar's language button and in the tray menu.
+    LanguageMenu *languageMenu() const { return m_languageMenu; }
 
     /// Makes page 0, 1 or 2 current; nothing else changes.
     void showPage(int index);
@@ -104,6 +109,18 @@ public:
 
     /// The close question; returns whether to close. Default: closeQuestionText() with Yes and No.
     void setCloseQuestion(std::function<bool()> question) { m_closeQuestion = std::move(question); }
+
+    /// A language chosen in the language menu: remembered in the settings; when it is not the
+    /// interface's, the window offers to open again in it (not while a job runs).
+    void chooseLanguage(Language language);
+    /// The offer to open again in the chosen language; returns whether to. Default: a box with
+    /// reopenQuestion() and its two answers.
+    void setReopenQuestion(std::function<bool(Language, bool listsHaveRows)> question) {
+        m_reopenQuestion = std::move(question);
+    }
+    /// Whether the user asked to open the window again (in another language); main() starts
+    /// the program again once this one has let go of its window.
+    bool reopenRequested() const { return m_reopenRequested; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -148,6 +165,9 @@ private:
     std::vector<ShutdownStep> m_shutdownSteps;
     std::function<bool()> m_closeQuestion;
     bool m_quitting = false;
+    LanguageMenu *m_languageMenu = nullptr;
+    std::function<bool(Language, bool)> m_reopenQuestion;
+    bool m_reopenRequested = false;
 };
 
 } // namespace yz

@@ -59,10 +59,17 @@ MergeController::MergeController(MergePage *page, ProgressArea *progress, QObjec
                 // Pairs a stop never reached are counted in the summary, not listed.
                 if (!output.isEmpty() || status == QStringLiteral("未开始"))
                     return;
-                QString line = QFileInfo(m_targets.value(pair)).fileName() + QStringLiteral("：") +
-                               displayStatus(status);
-                if (!detail.reason.isEmpty())
-                    line += tr("（%1）").arg(displayReason(detail.reason));
+                const QString shownStatus = displayStatus(status);
+                QString line = QFileInfo(m_targets.value(pair)).fileName() + tr("：");
+                // A reason that says the status again ("不是视频文件或文件已损坏" after "不是视频文件")
+                // stands alone; another follows the status.
+                const QString reason = displayReason(detail.reason);
+                if (reason.contains(shownStatus, Qt::CaseInsensitive))
+                    line += reason;
+                else if (!reason.isEmpty())
+                    line += shownStatus + tr("（%1）").arg(reason);
+                else
+                    line += shownStatus;
                 m_failures.append(line);
             });
     // How each pair was made (its streams copied or encoded, and why), in the tooltip of the

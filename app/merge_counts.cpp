@@ -12,7 +12,7 @@ namespace yz {
 namespace {
 
 QString videoCountText(int count) {
-    return QCoreApplication::translate("yz::MergeCounts", "共 %1 个视频").arg(count);
+    return QCoreApplication::translate("yz::MergeCounts", "共 %n 个视频", nullptr, count);
 }
 
 bool ticked(const QAbstractButton *box) {

@@ -40,10 +40,14 @@ RunSummary::RunSummary(BatchJob *job, const QString &jobName, VideoList *list, Q
                    const ItemDetail &detail) {
                 // The tooltip tells why an item failed, and which streams were encoded anew.
                 QString note = detail.reason;
+                if (detail.sourceDeleted)
+                    note = tr("任务完成，原视频已删除。新视频：%1").arg(output);
                 if (detail.streams.contains(QStringLiteral("重新编码")) ||
                     detail.streams.contains(QStringLiteral("容器放不下")) ||
                     detail.streams.contains(QStringLiteral("没有视频画面")))
                     note += (note.isEmpty() ? QString() : QStringLiteral("\n")) + detail.streams;
+                if (detail.sourceKept)
+                    ++m_counts.sourcesKept;
                 onItemFinished(item, status, output, source, note);
             });
     connect(job, &BatchJob::finished, this, [this] {
@@ -70,6 +74,8 @@ QString RunSummary::countsText(const RunCounts &c) {
     QString text = tr("完成 %1 个，失败 %2 个，已停止 %3 个").arg(c.made).arg(c.failed).arg(c.stopped);
     if (c.notStarted > 0)
         text += tr("，未开始 %1 个").arg(c.notStarted);
+    if (c.sourcesKept > 0)
+        text += tr("，原视频未删除 %1 个").arg(c.sourcesKept);
     return text;
 }
 

@@ -18,10 +18,11 @@ class VideoList;
 
 /// How the items of one run ended.
 struct RunCounts {
-    int made = 0;       ///< an output stands
-    int failed = 0;     ///< ended without an output
-    int stopped = 0;    ///< "已停止": cut off by a stop
-    int notStarted = 0; ///< "未开始": a stop came before the item
+    int made = 0;        ///< an output stands
+    int failed = 0;      ///< ended without an output
+    int stopped = 0;     ///< "已停止": cut off by a stop
+    int notStarted = 0;  ///< "未开始": a stop came before the item
+    int sourcesKept = 0; ///< made, but the source to be deleted was kept
     /// Counts one item's end: an item with an output is made, whatever its status says.
     void add(const QString &status, const QString &output);
     friend bool operator==(const RunCounts &, const RunCounts &) = default;

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 
 namespace yz {
@@ -139,7 +140,19 @@ void VideoListView::open(const QString &path) {
 }
 
 void VideoListView::playSource() {
-    open(firstSelectedPath());
+    const QString path = firstSelectedPath();
+    // A source deleted after its conversion, or moved away since, has nothing to play: the
+    // player would only fail with a message of its own.
+    if (!path.isEmpty() && !QFileInfo::exists(path)) {
+        auto *box = new QMessageBox(QMessageBox::Information, tr("友情提示："),
+                                    tr("原视频已不存在：%1").arg(QDir::toNativeSeparators(path)),
+                                    QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("sourceGoneMessage"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+        return;
+    }
+    open(path);
 }
 
 void VideoListView::openSourceFolder() {

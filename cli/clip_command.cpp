@@ -55,17 +55,26 @@ QString absolute(const QString &path) {
 }
 
 // "FILE,X,Y": the file may hold commas itself, so the numbers are taken from the end.
-bool splitWatermark(const QString &value, QString *file, QString *x, QString *y) {
+// "FILE" or "FILE,X,Y"; a file whose name holds commas is taken whole. Empty when it reads,
+// else what is wrong.
+QString splitWatermark(const QString &value, QString *file, QString *x, QString *y) {
     static const QRegularExpression tail(QStringLiteral("^(.*),([^,]*),([^,]*)$"));
     const QRegularExpressionMatch m = tail.match(value);
-    if (m.hasMatch() && readInteger(m.captured(2).trimmed()) && readInteger(m.captured(3).trimmed())) {
-        *file = m.captured(1);
-        *x = m.captured(2).trimmed();
-        *y = m.captured(3).trimmed();
-    } else {
-        *file = value;
+    *file = value;
+    if (m.hasMatch() && !QFileInfo(value).isFile()) {
+        const QString left = m.captured(2).trimmed();
+        const QString top = m.captured(3).trimmed();
+        if (readInteger(left) && readInteger(top)) {
+            *file = m.captured(1);
+            *x = left;
+            *y = top;
+        } else if (QFileInfo(m.captured(1)).isFile()) {
+            return QStringLiteral("--watermark FILE,X,Y: X and Y must be whole numbers of pixels, not \"%1\" "
+                                  "and \"%2\"")
+                .arg(left, top);
+        }
     }
-    return !file->isEmpty();
+    return file->isEmpty() ? QStringLiteral("--watermark needs FILE or FILE,X,Y") : QString();
 }
 
 // "TOP,BOTTOM": when the names hold commas themselves, the split where both files exist wins.
@@ -274,8 +283,9 @@ QString parse(const QStringList &arguments, ClipRequest &request) {
             o.delogoHeight = parts.at(3);
         } else if (name == QLatin1String("--watermark")) {
             QString file;
-            if (!splitWatermark(value, &file, &o.watermarkX, &o.watermarkY))
-                return QStringLiteral("--watermark needs FILE or FILE,X,Y");
+            if (const QString error = splitWatermark(value, &file, &o.watermarkX, &o.watermarkY);
+                !error.isEmpty())
+                return error;
             o.watermark = true;
             o.watermarkPath = absolute(file);
         } else if (name == QLatin1String("--top-bottom")) {
@@ -422,8 +432,10 @@ QString clipHelpText() {
         "  --resize W,H[,RATIO]     scale to W x H with sample aspect ratio RATIO (1:1)\n"
         "  --blur-border P     shrink the picture to P percent (80 or 80%) over a blurred copy\n"
         "  Output lines as for convert; STATUS is >任务完成< when the output was written and\n"
-        "  ffmpeg reads it, 失败：<step> naming the step that failed (nothing is saved then), 已停止\n"
-        "  or 未开始; REASON says why it failed.\n"
+        "  ffmpeg reads it, 失败：<step> naming the step that failed (nothing is saved then),\n"
+        "  不是视频文件 (not a video), 文件名过长 (the output's name is too long for the file\n"
+        "  system), 已停止, 未开始, 已完成，跳过 (see --skip-done) or \"<ffmpeg path> 不存在\";\n"
+        "  REASON says why it failed.\n"
         "  A file of the output's name from an earlier run is replaced, once the new one has been\n"
         "  checked; an output never replaces one of the given videos nor another output of the\n"
         "  same run: such a name gets \"_new\" appended.\n");

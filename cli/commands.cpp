@@ -23,15 +23,29 @@ namespace yz::cli {
 QStringList collectVideos(const QStringList &paths, Console &console, const QString &outputFolder) {
     QStringList videos;
     for (const QString &path : paths) {
+        if (path.isEmpty()) {
+            // Kept, so that its item ends as a file that is not there: a script that passed an
+            // empty variable learns it from the line and the exit status.
+            console.printMessage(QStringLiteral("yanzhou-cli: an empty PATH names no file"));
+            videos.append(path);
+            continue;
+        }
         const QFileInfo info(path);
         const QString absolute = QDir::cleanPath(info.absoluteFilePath());
         if (!info.isDir()) {
             videos.append(absolute);
             continue;
         }
-        const QStringList found = findVideoFiles(absolute, nullptr, outputFolder);
+        ScanTally tally;
+        const QStringList found = findVideoFiles(absolute, nullptr, outputFolder, &tally);
         if (found.isEmpty())
             console.printMessage(QStringLiteral("yanzhou-cli: no video files in %1").arg(absolute));
+        if (tally.skipped > 0)
+            console.printMessage(
+                QStringLiteral("yanzhou-cli: skipped %1 %2 in %3 (not a video by its extension)")
+                    .arg(tally.skipped)
+                    .arg(tally.skipped == 1 ? QStringLiteral("file") : QStringLiteral("files"))
+                    .arg(absolute));
         videos += found;
     }
     return videos;

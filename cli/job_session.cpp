@@ -90,6 +90,8 @@ JobTally runJobOnConsole(BatchJob &job, Console &console, const JobSession &sess
                 ++tally.stopped;
             else if (status == frameStatus::NotStarted)
                 ++tally.notStarted;
+            if (detail.sourceKept)
+                ++tally.sourcesKept;
             const bool skipped = status == finishedStatus::Skipped;
             if (skipped)
                 ++tally.skipped;
@@ -189,6 +191,8 @@ QString summaryLine(const JobTally &tally) {
                        .arg(tally.stopped);
     if (tally.notStarted > 0)
         line += QStringLiteral("，未开始 %1 个").arg(tally.notStarted);
+    if (tally.sourcesKept > 0)
+        line += QStringLiteral("，原视频未删除 %1 个").arg(tally.sourcesKept);
     return line;
 }
 
@@ -202,6 +206,7 @@ int exitStatusOf(const JobTally &tally, const JobSession &session, Console &cons
             {QStringLiteral("made"), session.dryRun ? 0 : tally.succeeded - tally.skipped},
             {QStringLiteral("skipped"), tally.skipped},
             {QStringLiteral("failed"), tally.failed()},
+            {QStringLiteral("sources_kept"), tally.sourcesKept},
             {QStringLiteral("left_out"),
              session.dryRun ? 0 : tally.stopped + tally.notStarted + session.items - tally.ended},
             {QStringLiteral("shard"), session.shard.isEmpty() ? QJsonValue() : QJsonValue(session.shard)},

@@ -25,17 +25,18 @@ int startRefused(Console &console, const QString &problem);
 /// How a job's run went on the console.
 struct JobTally {
     bool started = false;
-    int ended = 0;      ///< items that reported an end
-    int succeeded = 0;  ///< of those, the ones that wrote their output (or had it already)
-    int skipped = 0;    ///< of those, the ones whose output was already made
-    int stopped = 0;    ///< the ones a forced stop cut off
-    int notStarted = 0; ///< the ones a stop never reached
-    double seconds = 0; ///< wall-clock seconds of the run
+    int ended = 0;       ///< items that reported an end
+    int succeeded = 0;   ///< of those, the ones that wrote their output (or had it already)
+    int skipped = 0;     ///< of those, the ones whose output was already made
+    int stopped = 0;     ///< the ones a forced stop cut off
+    int notStarted = 0;  ///< the ones a stop never reached
+    int sourcesKept = 0; ///< made, but their source, to be deleted, was kept
+    double seconds = 0;  ///< wall-clock seconds of the run
     int failed() const { return ended - succeeded - stopped - notStarted; }
 };
 
 /// The end of a run in one line: "完成 N 个，失败 M 个，已停止 K 个", with "，未开始 L 个" when a
-/// stop left items out.
+/// stop left items out and "，原视频未删除 S 个" when sources to be deleted were kept.
 QString summaryLine(const JobTally &tally);
 
 /// What the console shows of one job's run.

@@ -141,8 +141,10 @@ QString mergeHelpText() {
         "  Output lines: STATUS<TAB>OUTPUT<TAB>FIRST+SECOND<TAB>REASON, where a joined list stands\n"
         "  as its paths joined by \"+\". STATUS is 任务完成 (done) or names the failed step: 失败：转码\n"
         "  (re-encoding a part), 失败：缩放 (scaling), 失败：连接 (joining), 失败：封装 (writing the\n"
-        "  output container); also 文件不存在 (no such file), 已停止 (cut off by a second Ctrl+C),\n"
-        "  未开始 (not reached after a stop) or \"<ffmpeg path> 不存在\". REASON as for convert.\n"
+        "  output container); also 文件不存在 (no such file), 不是视频文件 (a part is no video),\n"
+        "  文件名过长 (the new video's name is too long for the file system), 已停止 (cut off by a\n"
+        "  second Ctrl+C), 未开始 (not reached after a stop), 已完成，跳过 (see --skip-done) or\n"
+        "  \"<ffmpeg path> 不存在\". REASON as for convert.\n"
         "  A failed pair writes nothing; the others are made.\n"
         "  Ctrl+C finishes the pair being made; a second Ctrl+C ends ffmpeg at once.\n"
         "  Work files live in v_temp1 and v_temp2 under the run directory and are removed at the end.\n");

@@ -20,6 +20,10 @@ namespace yz {
 
 namespace {
 
+bool hiddenName(const QString &name) {
+    return fileTitle(name, true).startsWith(u'.');
+}
+
 bool stopped(const std::atomic_bool *stop) {
     return stop && stop->load(std::memory_order_relaxed);
 }
@@ -105,14 +109,21 @@ void collectInto(const QString &folder, QStringList &result, QSet<QString> &visi
 
 } // namespace
 
+const QStringList &videoExtensions() {
+    static const QStringList extensions =
+        QStringLiteral(".mp4,.flv,.mov,.mkv,.wmv,.ts,.avi,"
+                       ".webm,.m4v,.mpg,.mpeg,.3gp,.3g2,.mts,.m2ts,.vob,.ogv,.f4v,.rm,.rmvb,.dv,.asf")
+            .split(u',');
+    return extensions;
+}
+
 bool isVideoFile(const QString &name) {
-    static const QStringList extensions = QStringLiteral(".mp4,.flv,.mov,.mkv,.wmv,.ts,.avi").split(u',');
     // Cameras and phones write .MP4 and .MOV: the case of an extension does not matter. A
     // name that starts with a dot is hidden, as are the jobs' unfinished outputs.
-    if (fileTitle(name, true).startsWith(u'.'))
+    if (hiddenName(name))
         return false;
     const QString ext = fileExtension(name);
-    return !ext.isEmpty() && extensions.contains(ext, Qt::CaseInsensitive);
+    return !ext.isEmpty() && videoExtensions().contains(ext, Qt::CaseInsensitive);
 }
 
 bool hasSubfolder(const QString &folder) {
@@ -133,23 +144,26 @@ QStringList collectSubfolders(const QString &folder, const std::atomic_bool *sto
     return result;
 }
 
-QStringList videoFilesIn(const QString &folder) {
+QStringList videoFilesIn(const QString &folder, ScanTally *tally) {
     QStringList result;
     for (const QString &path : filesIn(folder)) {
-        if (isVideoFile(fileTitle(path, true)))
+        const QString name = fileTitle(path, true);
+        if (isVideoFile(name))
             result.append(path);
+        else if (tally && !hiddenName(name))
+            ++tally->skipped;
     }
     return result;
 }
 
 void scanVideoFiles(const QString &folder, const std::function<void(const QString &)> &found,
-                    const std::atomic_bool *stop, const QString &leaveOut) {
+                    const std::atomic_bool *stop, const QString &leaveOut, ScanTally *tally) {
     QStringList folders = collectSubfolders(folder, stop, leaveOut);
     folders.append(folder);
     for (const QString &each : std::as_const(folders)) {
         if (stopped(stop))
             return;
-        for (const QString &path : videoFilesIn(each)) {
+        for (const QString &path : videoFilesIn(each, tally)) {
             if (stopped(stop))
                 return;
             found(path);
@@ -157,10 +171,11 @@ void scanVideoFiles(const QString &folder, const std::function<void(const QStrin
     }
 }
 
-QStringList findVideoFiles(const QString &folder, const std::atomic_bool *stop, const QString &leaveOut) {
+QStringList findVideoFiles(const QString &folder, const std::atomic_bool *stop, const QString &leaveOut,
+                           ScanTally *tally) {
     QStringList result;
     scanVideoFiles(
-        folder, [&result](const QString &path) { result.append(path); }, stop, leaveOut);
+        folder, [&result](const QString &path) { result.append(path); }, stop, leaveOut, tally);
     return result;
 }
 

@@ -202,6 +202,7 @@ void ListFiller::scan(quint64 batch, const QString &folder) {
         sinceFlush.restart();
         first = false;
     };
+    ScanTally tally;
     scanVideoFiles(
         folder,
         [&](const QString &path) {
@@ -209,8 +210,22 @@ void ListFiller::scan(quint64 batch, const QString &folder) {
             if (first || chunk.size() >= 500 || sinceFlush.elapsed() >= 100)
                 flush();
         },
-        &m_stop);
+        &m_stop, QString(), &tally);
     flush();
+    if (tally.skipped > 0) {
+        // Queued before the batch's end is, so the count is known when the end is reported.
+        QMetaObject::invokeMethod(
+            this,
+            [this, batch, skipped = tally.skipped] {
+                {
+                    std::lock_guard guard(m_mutex);
+                    if (m_stopping)
+                        return;
+                }
+                Q_EMIT scanSkipped(batch, skipped);
+            },
+            Qt::QueuedConnection);
+    }
     markComplete(batch);
 }
 

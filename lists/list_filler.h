@@ -100,6 +100,9 @@ Q_SIGNALS:
     /// `count` files were not added because the list held them already; reported on this
     /// object's thread before the batch's end.
     void duplicatesSkipped(int count);
+    /// A folder scan of the batch passed over `count` files that are not videos (at least
+    /// one); reported on this object's thread before the batch's batchFinished.
+    void scanSkipped(quint64 batch, int count);
 
 private:
     struct Job {

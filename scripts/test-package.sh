@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the .deb from a configured build folder, installs it with apt-get as a user would,
-# checks the installed files (menu entry, icons, translation), runs "yanzhou-cli --version",
-# "yanzhou --version" and one conversion from the installed programs, and removes the
-# package again. Needs root; a system where the package is installed already is left alone.
+# checks the installed files (menu entry, AppStream description, icons, translation), runs
+# "yanzhou-cli --version", "yanzhou --version", one conversion and clips into the default
+# output folder from the installed programs, and removes the package again. Needs root; a
+# system where the package is installed already is left alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
@@ -33,6 +34,11 @@ fail() { echo "test-package: FAIL: $*" >&2; exit 1; }
 
 [ "$(command -v yanzhou-cli)" = /usr/bin/yanzhou-cli ] || fail "yanzhou-cli is not in /usr/bin"
 desktop-file-validate /usr/share/applications/yanzhou.desktop || fail "the menu entry does not validate"
+metainfo=/usr/share/metainfo/com.example.yanzhou.metainfo.xml
+[ -s "$metainfo" ] || fail "no AppStream description"
+if command -v appstreamcli >/dev/null; then
+  appstreamcli validate --no-net "$metainfo" >/dev/null || fail "the AppStream description does not validate"
+fi
 for size in 16 32 48 128 256; do
   [ -s "/usr/share/icons/hicolor/${size}x${size}/apps/yanzhou.png" ] || fail "no ${size} pixel icon"
 done
@@ -60,4 +66,13 @@ ffprobe -v error -show_entries stream=codec_type -of csv=p=0 "$work/out/clip.mkv
 [ ! -e /usr/bin/data ] && [ ! -e /usr/bin/bin ] || fail "the program wrote beside its executable"
 out=$(cd "$work" && yanzhou-cli --lang en convert --format ts --into "$work/out" clip.mp4)
 [[ "$out" == Done$'\t'* ]] || fail "--lang en: $out"
+
+# Without a folder of the user's own, an installed copy saves where videos are kept, never in
+# its hidden data folder: ~/Videos/新媒体, or the English name in English.
+out=$(cd "$work" && yanzhou-cli clip --hflip clip.mp4)
+[[ "$out" == 任务完成$'\t'"$HOME/Videos/新媒体/clip.mp4"$'\t'* ]] || fail "default output folder: $out"
+[ -s "$HOME/Videos/新媒体/clip.mp4" ] || fail "no output in ~/Videos/新媒体"
+out=$(cd "$work" && yanzhou-cli --lang en clip --hflip clip.mp4)
+[[ "$out" == Done$'\t'"$HOME/Videos/New videos/clip.mp4"$'\t'* ]] || fail "default output folder (en): $out"
+[ ! -e "$HOME/.local/share/yanzhou/新媒体" ] || fail "an output folder in the hidden data folder"
 echo "test-package: passed"

@@ -19,6 +19,10 @@ QString toolSays(const QString &line) {
     return QStringLiteral("ffmpeg：") + line;
 }
 
+QString endedFromOutside(const QString &signal) {
+    return QStringLiteral("ffmpeg 被外部结束（信号 %1）").arg(signal);
+}
+
 } // namespace failureReasons
 
 namespace {
@@ -73,9 +77,17 @@ bool isRoutine(const QString &line) {
     for (const QString &start : starts)
         if (line.startsWith(start))
             return true;
-    return line.contains(QLatin1String("Last message repeated")) ||
-           line.contains(QLatin1String("frames left in the queue on closing")) ||
-           line.contains(QLatin1String("Qavg: "));
+    if (line.contains(QLatin1String("Last message repeated")) ||
+        line.contains(QLatin1String("frames left in the queue on closing")) ||
+        line.contains(QLatin1String("Qavg: ")))
+        return true;
+    // The figures an encoder prints as it closes ("[libx264 @ 0x…] kb/s:121.12"): a run cut off
+    // prints them too, and they say nothing of why.
+    static const QRegularExpression encoderSummary(
+        QStringLiteral("^\\[(?:libx264|libx265|libvpx[-\\w]*|libmp3lame|aac) @ [^\\]]*\\] "
+                       "(?:frame [IPB]:|consecutive B-frames|mb [IPB] |8x8 transform|coded y|i16 |i8 |i4 |"
+                       "i8c |Weighted P-Frames|ref [PB] L[01]|direct mvs|kb/s:)"));
+    return encoderSummary.match(line).hasMatch();
 }
 
 // Lines ffmpeg prints after the error that caused them; the cause says more.
@@ -188,6 +200,11 @@ QString failureReason(const QString &output) {
     if (anyLine({"Invalid data found when processing input", "moov atom not found",
                  "EBML header parsing failed"}))
         return failureReasons::NotMedia;
+    // "Exiting normally, received signal 15.": ended by someone else, it says nothing else.
+    static const QRegularExpression signal(QStringLiteral("received signal (\\d+)"));
+    for (const QString &line : lines)
+        if (const QRegularExpressionMatch m = signal.match(line); m.hasMatch())
+            return failureReasons::endedFromOutside(m.captured(1));
 
     // The tool's own words: its last line that reads as an error, else its last line that
     // is not routine output.

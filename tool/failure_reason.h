@@ -26,6 +26,9 @@ QString codecRefused(const QString &container, const QString &codec);
 QString toolLacks(const QString &name);
 /// Any other failure: the tool's own words, "ffmpeg：<line>".
 QString toolSays(const QString &line);
+/// The tool was ended by a signal from another program ("kill", a shut-down): it finished its
+/// file and said so, "ffmpeg 被外部结束（信号 N）".
+QString endedFromOutside(const QString &signal);
 } // namespace failureReasons
 
 /// The reason a failed run failed, read from its collected output (ffmpeg 4 to 8 print the

@@ -81,6 +81,7 @@ const char *const kStatusTexts[] = {
     QT_TRANSLATE_NOOP("yz::status", "不是视频文件"),
     QT_TRANSLATE_NOOP("yz::status", "没有声音"),
     QT_TRANSLATE_NOOP("yz::status", "文件名过长"),
+    QT_TRANSLATE_NOOP("yz::status", "原视频已删除"),
     QT_TRANSLATE_NOOP("yz::status", "无法修减片断：视频时长未知"),
     QT_TRANSLATE_NOOP("yz::status", "无法修减片断：减去的秒数不能是负数"),
 };
@@ -120,6 +121,11 @@ const char *const kReasonTexts[] = {
     QT_TRANSLATE_NOOP("yz::reason", "文件里没有视频画面"),
     QT_TRANSLATE_NOOP("yz::reason", "文件里没有声音，无法转为音频"),
     QT_TRANSLATE_NOOP("yz::reason", "输出没有保留原视频的全部内容，原视频未删除"),
+    QT_TRANSLATE_NOOP("yz::reason", "原视频无法删除：没有权限"),
+    QT_TRANSLATE_NOOP("yz::reason", "原视频无法删除：磁盘只读"),
+    QT_TRANSLATE_NOOP("yz::reason", "原视频无法删除"),
+    QT_TRANSLATE_NOOP("yz::reason", "视频时长未知"),
+    QT_TRANSLATE_NOOP("yz::reason", "减去的秒数不能是负数"),
     QT_TRANSLATE_NOOP("yz::reason", "不是普通文件（文件夹、管道、设备或套接字），不能作为视频打开"),
     QT_TRANSLATE_NOOP("yz::reason", "源文件的部分数据没有时间戳，无法原样复制到目标格式"),
     QT_TRANSLATE_NOOP("yz::reason", "源文件不完整（被截断或已损坏）"),
@@ -156,6 +162,8 @@ const char *const kReasonTemplates[] = {
     QT_TRANSLATE_NOOP("yz::reason", "ffmpeg 缺少 %1"),
     QT_TRANSLATE_NOOP("yz::reason", "%1 格式放不下：%2；原视频未删除"),
     QT_TRANSLATE_NOOP("yz::reason", "ffmpeg：%1"),
+    QT_TRANSLATE_NOOP("yz::reason", "ffmpeg 被外部结束（信号 %1）"),
+    QT_TRANSLATE_NOOP("yz::reason", "片头片尾共减%1秒，不短于视频时长%2秒"),
     QT_TRANSLATE_NOOP("yz::reason", "ffmpeg 出错退出（退出码 %1）"),
     QT_TRANSLATE_NOOP("yz::reason", "无法用新文件替换“%1”"),
     QT_TRANSLATE_NOOP("yz::reason", "无法写入工作文件“%1”"),
@@ -289,8 +297,11 @@ QString languageCode(Language language) {
 }
 
 Language languageOfLocale(const QString &localeName) {
-    return localeName.trimmed().startsWith(QLatin1String("zh"), Qt::CaseInsensitive) ? Language::Chinese
-                                                                                     : Language::English;
+    // "C.UTF-8", "POSIX" and an unset locale name no language: the program's own is Chinese.
+    const QString name = localeName.trimmed().section(u'.', 0, 0).section(u'@', 0, 0);
+    if (name.isEmpty() || name == QLatin1String("C") || name == QLatin1String("POSIX"))
+        return Language::Chinese;
+    return name.startsWith(QLatin1String("zh"), Qt::CaseInsensitive) ? Language::Chinese : Language::English;
 }
 
 Language chooseLanguage(const QString &setting, const QString &localeName) {

@@ -16,7 +16,7 @@ bool parseLanguage(const QString &text, Language *language);
 QString languageCode(Language language);
 
 /// The language of a locale name ("zh_CN", "zh-Hant-TW", "en_US.UTF-8", "C"): Chinese for
-/// every zh locale, English otherwise.
+/// every zh locale and for a locale that names no language (C, POSIX, none), English otherwise.
 Language languageOfLocale(const QString &localeName);
 
 /// The window's language: the setting when it names one ("zh" or "en"), otherwise the

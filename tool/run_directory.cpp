@@ -1,8 +1,8 @@
 #include "tool/run_directory.h"
 
-#include "tool/stream_probe.h"
-
+#include "tool/output_safety.h"
 #include "tool/path_helpers.h"
+#include "tool/stream_probe.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -53,14 +53,18 @@ QString defaultRunDirectory() {
     const QString exeDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
     if (!exeDir.isEmpty() && QFileInfo(exeDir).isWritable() && !isSystemFolder(exeDir))
         return exeDir;
+    return perUserRunDirectory();
+}
+
+} // namespace
+
+QString perUserRunDirectory() {
     // One folder for the window and the command line, so that both read the same settings.
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (data.isEmpty())
         return QDir::homePath() + QStringLiteral("/.yanzhou");
     return stripTrailingSeparator(data) + QStringLiteral("/yanzhou");
 }
-
-} // namespace
 
 QString runDirectory() {
     QMutexLocker locker(&lock());
@@ -92,7 +96,14 @@ QString settingsPath() {
 }
 
 QString defaultOutputFolder() {
-    return runDirectory() + QStringLiteral("/新媒体");
+    const QString name = QCoreApplication::translate("yz::RunDirectory", "新媒体");
+    const QString run = runDirectory();
+    if (samePath(run, perUserRunDirectory())) {
+        const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+        if (!videos.isEmpty())
+            return stripTrailingSeparator(videos) + u'/' + name;
+    }
+    return run + u'/' + name;
 }
 
 bool linkToolFromSystemPath() {

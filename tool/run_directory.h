@@ -18,7 +18,13 @@ QString toolPath();
 /// Run directory + "/data/qvconfig.ini".
 QString settingsPath();
 
-/// Run directory + "/新媒体": the default output folder of every page.
+/// The per-user data folder an installed copy runs in (~/.local/share/yanzhou).
+QString perUserRunDirectory();
+
+/// The default output folder of every page, named "新媒体" (its English name in the English
+/// interface): in the user's Videos folder when the run directory is the per-user data folder
+/// (an installed copy; that folder is hidden from file managers and dialogs), beside the
+/// program otherwise (a portable copy).
 QString defaultOutputFolder();
 
 /// When no tool stands at toolPath() but an ffmpeg is on the PATH, links it there

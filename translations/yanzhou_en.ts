@@ -180,12 +180,12 @@
         <translation>Please choose the picture for the bottom of the video first!</translation>
     </message>
     <message>
-        <source>2到16384之间的整数（或-1、-2、0）</source>
-        <translation>a whole number from 2 to 16384 (or -1, -2, 0)</translation>
-    </message>
-    <message>
         <source>1到240之间的数字或分数</source>
         <translation>a number or fraction from 1 to 240</translation>
+    </message>
+    <message>
+        <source>2到16384之间的整数</source>
+        <translation>a whole number from 2 to 16384</translation>
     </message>
     <message>
         <source>“%1”不是字体文件，无法添加滚动字幕！</source>
@@ -194,6 +194,10 @@
     <message>
         <source>字体“%1”缺少这些字符：%2。请选择能显示这些字符的字体！</source>
         <translation>The font &quot;%1&quot; lacks these characters: %2. Please choose a font that can show them!</translation>
+    </message>
+    <message>
+        <source>请先选择要合并的音频文件！</source>
+        <translation>Please choose the audio file to merge first!</translation>
     </message>
 </context>
 <context>
@@ -412,6 +416,22 @@
     <message>
         <source>不能显示中文</source>
         <translation>Cannot show Chinese</translation>
+    </message>
+    <message>
+        <source>向左</source>
+        <translation>Left</translation>
+    </message>
+    <message>
+        <source>向右</source>
+        <translation>Right</translation>
+    </message>
+    <message>
+        <source>请先添加要剪辑的视频</source>
+        <translation>Add the videos to edit first</translation>
+    </message>
+    <message>
+        <source>请先勾选至少一项剪辑</source>
+        <translation>Tick at least one edit first</translation>
     </message>
 </context>
 <context>
@@ -650,6 +670,10 @@ Start the conversion?</translation>
         <source>不再提示</source>
         <translation>Do not ask again</translation>
     </message>
+    <message>
+        <source>请先添加要转换的视频。</source>
+        <translation>Add the videos to convert first.</translation>
+    </message>
 </context>
 <context>
     <name>yz::ConvertPage</name>
@@ -817,10 +841,6 @@ Start the conversion?</translation>
 <context>
     <name>yz::ListCommands</name>
     <message>
-        <source>视频文件 (*.mp4 *.wmv *.flv *.ts *.mov *.mkv *.avi);;所有格式 (*)</source>
-        <translation>Video files (*.mp4 *.wmv *.flv *.ts *.mov *.mkv *.avi);;All files (*)</translation>
-    </message>
-    <message>
         <source>正在读取 %1/%2</source>
         <translation>Reading %1/%2</translation>
     </message>
@@ -828,13 +848,24 @@ Start the conversion?</translation>
         <source>正在添加，已找到 %1 个</source>
         <translation>Adding, %1 found</translation>
     </message>
+    <message numerus="yes">
+        <source>跳过 %n 个非视频文件</source>
+        <translation>
+            <numerusform>Skipped %n file that is not a video</numerusform>
+            <numerusform>Skipped %n files that are not videos</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>视频文件</source>
+        <translation>Video files</translation>
+    </message>
+    <message>
+        <source>所有格式</source>
+        <translation>All files</translation>
+    </message>
 </context>
 <context>
     <name>yz::ListControls</name>
-    <message>
-        <source>共 %1 个视频</source>
-        <translation>%1 videos</translation>
-    </message>
     <message>
         <source>添加视频</source>
         <translation>Add videos</translation>
@@ -854,6 +885,13 @@ Start the conversion?</translation>
     <message>
         <source>清空表格</source>
         <translation>Clear list</translation>
+    </message>
+    <message numerus="yes">
+        <source>共 %n 个视频</source>
+        <translation>
+            <numerusform>%n video</numerusform>
+            <numerusform>%n videos</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1006,6 +1044,10 @@ Quit the program?</translation>
         <source>编码器、编码速度和画质</source>
         <translation>Encoder, encoding speed and quality</translation>
     </message>
+    <message>
+        <source>界面语言</source>
+        <translation>Language</translation>
+    </message>
 </context>
 <context>
     <name>yz::MergeController</name>
@@ -1035,12 +1077,19 @@ Quit the program?</translation>
         <translation>These new videos could not be made:
 </translation>
     </message>
+    <message>
+        <source>：</source>
+        <translation>: </translation>
+    </message>
 </context>
 <context>
     <name>yz::MergeCounts</name>
-    <message>
-        <source>共 %1 个视频</source>
-        <translation>%1 videos</translation>
+    <message numerus="yes">
+        <source>共 %n 个视频</source>
+        <translation>
+            <numerusform>%n video</numerusform>
+            <numerusform>%n videos</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1156,6 +1205,13 @@ Quit the program?</translation>
     </message>
 </context>
 <context>
+    <name>yz::RunDirectory</name>
+    <message>
+        <source>新媒体</source>
+        <translation>New videos</translation>
+    </message>
+</context>
+<context>
     <name>yz::RunSummary</name>
     <message>
         <source>完成 %1 个，失败 %2 个，已停止 %3 个</source>
@@ -1164,6 +1220,14 @@ Quit the program?</translation>
     <message>
         <source>，未开始 %1 个</source>
         <translation>, %1 not started</translation>
+    </message>
+    <message>
+        <source>，原视频未删除 %1 个</source>
+        <translation>, %1 sources kept</translation>
+    </message>
+    <message>
+        <source>任务完成，原视频已删除。新视频：%1</source>
+        <translation>Done; the source video was deleted. The new video: %1</translation>
     </message>
 </context>
 <context>
@@ -1226,6 +1290,14 @@ or install the system&apos;s ffmpeg package, then start this program again.</tra
     <message>
         <source>清空表格</source>
         <translation>Clear list</translation>
+    </message>
+    <message>
+        <source>原视频已不存在：%1</source>
+        <translation>The source video is gone: %1</translation>
+    </message>
+    <message>
+        <source>友情提示：</source>
+        <translation>Notice</translation>
     </message>
 </context>
 <context>
@@ -1486,12 +1558,123 @@ or install the system&apos;s ffmpeg package, then start this program again.</tra
         <translation>%1 failed, re-encoded with libx264</translation>
     </message>
     <message>
+        <source>原视频无法删除：没有权限</source>
+        <translation>The source could not be deleted: no permission</translation>
+    </message>
+    <message>
+        <source>原视频无法删除：磁盘只读</source>
+        <translation>The source could not be deleted: the disk is read-only</translation>
+    </message>
+    <message>
+        <source>原视频无法删除</source>
+        <translation>The source could not be deleted</translation>
+    </message>
+    <message>
+        <source>视频时长未知</source>
+        <translation>The duration is unknown</translation>
+    </message>
+    <message>
+        <source>减去的秒数不能是负数</source>
+        <translation>The seconds cut cannot be negative</translation>
+    </message>
+    <message>
+        <source>ffmpeg 被外部结束（信号 %1）</source>
+        <translation>ffmpeg was ended from outside (signal %1)</translation>
+    </message>
+    <message>
+        <source>片头片尾共减%1秒，不短于视频时长%2秒</source>
+        <translation>Head and tail together cut %1 s, not less than the duration of %2 s</translation>
+    </message>
+    <message>
         <source>源文件的部分数据没有时间戳，无法原样复制到目标格式</source>
         <translation>Parts of the source carry no timestamps: they cannot be copied into the target format as they are</translation>
     </message>
     <message>
         <source>源文件不完整（被截断或已损坏）</source>
         <translation>The source is incomplete (cut off or damaged)</translation>
+    </message>
+</context>
+<context>
+    <name>yz::startChecks</name>
+    <message>
+        <source>水印图片</source>
+        <translation>watermark picture</translation>
+    </message>
+    <message>
+        <source>顶端图片</source>
+        <translation>top picture</translation>
+    </message>
+    <message>
+        <source>底端图片</source>
+        <translation>bottom picture</translation>
+    </message>
+    <message>
+        <source>音频文件</source>
+        <translation>audio file</translation>
+    </message>
+    <message>
+        <source>ffmpeg 所在的文件夹</source>
+        <translation>folder of ffmpeg</translation>
+    </message>
+    <message>
+        <source>没有写入权限</source>
+        <translation>no permission to write there</translation>
+    </message>
+    <message>
+        <source>磁盘只读</source>
+        <translation>the disk is read-only</translation>
+    </message>
+    <message>
+        <source>磁盘空间不足</source>
+        <translation>no space left on the disk</translation>
+    </message>
+    <message>
+        <source>%1“%2”不是文件夹。</source>
+        <translation>The %1 &quot;%2&quot; is not a folder.</translation>
+    </message>
+    <message>
+        <source>无法创建%1“%2”：“%3”不是文件夹。</source>
+        <translation>Cannot create the %1 &quot;%2&quot;: &quot;%3&quot; is not a folder.</translation>
+    </message>
+    <message>
+        <source>无法创建%1“%2”：%3。</source>
+        <translation>Cannot create the %1 &quot;%2&quot;: %3.</translation>
+    </message>
+    <message>
+        <source>%1“%2”无法写入：%3。</source>
+        <translation>Cannot write into the %1 &quot;%2&quot;: %3.</translation>
+    </message>
+    <message>
+        <source>%1“%2”不存在。</source>
+        <translation>The %1 &quot;%2&quot; does not exist.</translation>
+    </message>
+    <message>
+        <source>%1“%2”不是文件。</source>
+        <translation>The %1 &quot;%2&quot; is not a file.</translation>
+    </message>
+    <message>
+        <source>%1“%2”无法读取：%3。</source>
+        <translation>Cannot read the %1 &quot;%2&quot;: %3.</translation>
+    </message>
+    <message>
+        <source>没有读取权限</source>
+        <translation>no permission to read it</translation>
+    </message>
+    <message>
+        <source>%1“%2”不是图片文件。</source>
+        <translation>The %1 &quot;%2&quot; is not a picture.</translation>
+    </message>
+    <message>
+        <source>%1“%2”里没有声音。</source>
+        <translation>The %1 &quot;%2&quot; has no sound.</translation>
+    </message>
+    <message>
+        <source>保存位置</source>
+        <translation>output folder</translation>
+    </message>
+    <message>
+        <source>工作文件夹</source>
+        <translation>work folder</translation>
     </message>
 </context>
 <context>
@@ -1783,6 +1966,10 @@ or install the system&apos;s ffmpeg package, then start this program again.</tra
     <message>
         <source>没有声音</source>
         <translation>No sound</translation>
+    </message>
+    <message>
+        <source>原视频已删除</source>
+        <translation>Source deleted</translation>
     </message>
 </context>
 <context>

@@ -20,6 +20,13 @@ namespace {
 
 const QString kDefaultFontSize = QStringLiteral("35");
 
+// The files the edits name, as the start checks' messages call them.
+const QString kWatermark = QString::fromUtf8(QT_TRANSLATE_NOOP("yz::startChecks", "水印图片"));
+const QString kTopImage = QString::fromUtf8(QT_TRANSLATE_NOOP("yz::startChecks", "顶端图片"));
+const QString kBottomImage = QString::fromUtf8(QT_TRANSLATE_NOOP("yz::startChecks", "底端图片"));
+const QString kAudio = QString::fromUtf8(QT_TRANSLATE_NOOP("yz::startChecks", "音频文件"));
+const QString kToolFolder = QString::fromUtf8(QT_TRANSLATE_NOOP("yz::startChecks", "ffmpeg 所在的文件夹"));
+
 QString notA(const QString &box, const QString &value, const QString &what) {
     return QCoreApplication::translate("yz::ClipChecks", "%1必须是%2，现在是“%3”。").arg(box, what, value);
 }
@@ -110,12 +117,14 @@ QString clipFontProblem(const ClipOptions &options) {
     return {};
 }
 
-QString clipValueProblem(const ClipOptions &o) {
+QStringList clipValueProblems(const ClipOptions &o) {
     const QString seconds = QCoreApplication::translate("yz::ClipChecks", "不小于0的秒数");
     const QString whole = QCoreApplication::translate("yz::ClipChecks", "整数");
     const QString pixels = QCoreApplication::translate("yz::ClipChecks", "不小于0的整数");
     const QString positive = QCoreApplication::translate("yz::ClipChecks", "大于0的数字");
-    const QString side = QCoreApplication::translate("yz::ClipChecks", "2到16384之间的整数（或-1、-2、0）");
+    // The scaler's own values (-1, -2 and 0 keep the aspect or the size) are taken but not
+    // offered: they mean nothing to a user.
+    const QString side = QCoreApplication::translate("yz::ClipChecks", "2到16384之间的整数");
     const Rule rules[] = {
         {o.trimHead, QCoreApplication::translate("yz::ClipChecks", "片头减时"), o.headSeconds,
          nonNegativeDecimal, seconds},
@@ -150,46 +159,46 @@ QString clipValueProblem(const ClipOptions &o) {
         {o.blurBorder, QCoreApplication::translate("yz::ClipChecks", "虚化缩小比例"), o.blurPercent,
          percentValue, QCoreApplication::translate("yz::ClipChecks", "1到100之间的百分数")},
     };
+    QStringList problems;
     for (const Rule &rule : rules)
         if (rule.chosen && !rule.accepts(rule.value.trimmed()))
-            return notA(rule.box, rule.value, rule.what);
-    return {};
+            problems << notA(rule.box, rule.value, rule.what);
+    return problems;
+}
+
+QString clipValueProblem(const ClipOptions &o) {
+    return clipValueProblems(o).value(0);
 }
 
 ClipStartCheck checkClipStart(ClipOptions &options) {
     ClipStartCheck check;
+    QStringList problems;
     if (options.subtitle) {
         if (options.subtitleText.isEmpty()) {
-            check.message = QCoreApplication::translate("yz::ClipChecks", "请先输入字幕文字！");
+            problems << QCoreApplication::translate("yz::ClipChecks", "请先输入字幕文字！");
             check.focus = ClipStartCheck::Focus::SubtitleText;
-            return check;
         }
         if (!fontSizeUsable(options.fontSize)) {
             options.fontSize = kDefaultFontSize;
             check.fontSizeReset = true;
         }
-        check.message = clipFontProblem(options);
-        if (!check.passed())
-            return check;
+        if (const QString font = clipFontProblem(options); !font.isEmpty())
+            problems << font;
     }
-    if (options.watermark && options.watermarkPath.isEmpty()) {
-        check.message = QCoreApplication::translate("yz::ClipChecks",
-                                                    "请先选择一张水印图片！可以选择gif动图或png透明图的。");
-        return check;
-    }
+    if (options.watermark && options.watermarkPath.isEmpty())
+        problems << QCoreApplication::translate("yz::ClipChecks",
+                                                "请先选择一张水印图片！可以选择gif动图或png透明图的。");
+    // Ticked with no file, the audio would fail every video's run instead.
+    if (options.mergeAudio && options.audioPath.trimmed().isEmpty())
+        problems << QCoreApplication::translate("yz::ClipChecks", "请先选择要合并的音频文件！");
     if (options.topBottom) {
-        if (options.topImage.isEmpty()) {
-            check.message =
-                QCoreApplication::translate("yz::ClipChecks", "请先选择一张放置于视频顶端的图片！");
-            return check;
-        }
-        if (options.bottomImage.isEmpty()) {
-            check.message =
-                QCoreApplication::translate("yz::ClipChecks", "请先选择一张放置于视频底端的图片！");
-            return check;
-        }
+        if (options.topImage.isEmpty())
+            problems << QCoreApplication::translate("yz::ClipChecks", "请先选择一张放置于视频顶端的图片！");
+        if (options.bottomImage.isEmpty())
+            problems << QCoreApplication::translate("yz::ClipChecks", "请先选择一张放置于视频底端的图片！");
     }
-    check.message = clipValueProblem(options);
+    problems << clipValueProblems(options);
+    check.message = startChecks::joined(problems);
     return check;
 }
 
@@ -199,50 +208,35 @@ QString clipStartProblem(const ClipOptions &o) {
         return {};
     const QString program = toolPath();
     const QString folder = o.folder.trimmed().isEmpty() ? defaultOutputFolder() : o.folder;
-    if (QString problem = writableFolder(folder, startChecks::OutputFolder); !problem.isEmpty())
-        return problem;
-    if (QString problem = writableFolder(workFolder(QStringLiteral("v_tempx")), startChecks::WorkFolder);
-        !problem.isEmpty())
-        return problem;
-    if (o.subtitle) {
-        if (QString problem = clipFontProblem(o); !problem.isEmpty())
-            return problem;
-        // The tool finds the font by name in its own folder: the run copies it there.
+    QStringList problems;
+    const auto add = [&problems](const QString &problem) {
+        if (!problem.isEmpty() && !problems.contains(problem))
+            problems << problem;
+    };
+    add(writableFolder(folder, OutputFolder));
+    add(writableFolder(workFolder(QStringLiteral("v_tempx")), WorkFolder));
+    // The font's own problem is checkClipStart()'s. The tool finds the font by name in its own
+    // folder: the run copies it there.
+    if (o.subtitle && clipFontProblem(o).isEmpty()) {
         const QString toolFolder = parentFolder(program);
-        if (!samePath(parentFolder(o.fontFile), toolFolder)) {
-            if (QString problem = writableFolder(toolFolder, QStringLiteral("ffmpeg 所在的文件夹"));
-                !problem.isEmpty())
-                return problem;
-        }
+        if (!samePath(parentFolder(o.fontFile), toolFolder))
+            add(writableFolder(toolFolder, kToolFolder));
     }
-    // Every named file is there before any of them is shown to the tool.
-    if (o.watermark)
-        if (QString problem = existingFile(o.watermarkPath, QStringLiteral("水印图片")); !problem.isEmpty())
-            return problem;
-    if (o.topBottom) {
-        if (QString problem = existingFile(o.topImage, QStringLiteral("顶端图片")); !problem.isEmpty())
-            return problem;
-        if (QString problem = existingFile(o.bottomImage, QStringLiteral("底端图片")); !problem.isEmpty())
-            return problem;
-    }
-    if (o.mergeAudio)
-        if (QString problem = existingFile(o.audioPath, QStringLiteral("音频文件")); !problem.isEmpty())
-            return problem;
-    if (o.watermark)
-        if (QString problem = imageFile(o.watermarkPath, QStringLiteral("水印图片"), program);
-            !problem.isEmpty())
-            return problem;
-    if (o.topBottom) {
-        if (QString problem = imageFile(o.topImage, QStringLiteral("顶端图片"), program); !problem.isEmpty())
-            return problem;
-        if (QString problem = imageFile(o.bottomImage, QStringLiteral("底端图片"), program);
-            !problem.isEmpty())
-            return problem;
-    }
-    if (o.mergeAudio)
-        if (QString problem = audioFile(o.audioPath, QStringLiteral("音频文件"), program); !problem.isEmpty())
-            return problem;
-    return {};
+    // Each named file is there before it is shown to the tool; a file not chosen at all is
+    // checkClipStart()'s.
+    const auto named = [&](bool chosen, const QString &path, const QString &what, bool picture) {
+        if (!chosen || path.isEmpty())
+            return;
+        if (const QString problem = existingFile(path, what); !problem.isEmpty())
+            add(problem);
+        else
+            add(picture ? imageFile(path, what, program) : audioFile(path, what, program));
+    };
+    named(o.watermark, o.watermarkPath, kWatermark, true);
+    named(o.topBottom, o.topImage, kTopImage, true);
+    named(o.topBottom, o.bottomImage, kBottomImage, true);
+    named(o.mergeAudio, o.audioPath, kAudio, false);
+    return joined(problems);
 }
 
 } // namespace yz

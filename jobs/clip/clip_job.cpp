@@ -243,9 +243,11 @@ QString ClipJob::failure(const Row &row, const QString &step) const {
     return failedStatus(step);
 }
 
-QString ClipJob::describe(const QString &path) {
+QString ClipJob::describe(const QString &path, ToolResult *result) {
     QString text;
-    run(m_program, descriptionLine(path), {}, &text);
+    const ToolResult ended = run(m_program, descriptionLine(path), {}, &text);
+    if (result)
+        *result = ended;
     return text;
 }
 
@@ -445,7 +447,7 @@ void ClipJob::runItem(int index, int /*count*/) {
     readDecimal(m_options.tailSeconds.trimmed(), &tail);
     row.trim = planTrim(m_options.trimHead, head, m_options.trimTail, tail, row.duration);
     if (!row.trim.problem.isEmpty()) {
-        fail(failedStatus(row.trim.problem));
+        fail(failedStatus(row.trim.problem), trimProblemReason(row.trim.problem));
         return;
     }
     row.length = row.duration;

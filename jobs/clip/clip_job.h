@@ -52,6 +52,10 @@ public:
     static QString doneStatus() { return QStringLiteral(">任务完成<"); }
     /// The status of a row whose tool was ended by a stop.
     static QString stoppedStatus() { return QStringLiteral("已停止"); }
+    /// Every status a row of a clip run can end with (a failed step written "<step>").
+    static QStringList itemStatuses() {
+        return frameItemStatuses() << doneStatus() << failedStatus(QStringLiteral("<step>"));
+    }
 
 private:
     struct Row;
@@ -99,7 +103,7 @@ private:
     QString takeTarget(const QString &wanted);
     /// The tool's description of a file, without its banner: short enough that no read of the
     /// tool's output cuts a marker in two.
-    QString describe(const QString &path);
+    QString describe(const QString &path, ToolResult *result = nullptr);
     void setStatus(quint64 id, const QString &text);
     QString failure(const Row &row, const QString &step) const;
 

@@ -1,5 +1,6 @@
 #include "jobs/clip/clip_job.h"
 
+#include "jobs/clip/clip_edits.h"
 #include "jobs/clip/clip_row.h"
 #include "jobs/clip/fast_trim.h"
 #include "jobs/clip/one_pass.h"
@@ -15,8 +16,15 @@ namespace yz {
 
 void ClipJob::runOnePass(Row &row, const QString &target) {
     const ClipOptions &o = m_options;
-    // The tool's description of the source tells its length, frame size and streams.
-    const QString description = describe(row.source);
+    // The tool's description of the source tells its length, frame size and streams. A tool
+    // that hung over it, rather than the source, is what failed.
+    ToolResult described;
+    const QString description = describe(row.source, &described);
+    if (described.end == ToolResult::End::Stalled) {
+        failRow(row, failure(row, onePassStatus(static_cast<int>(chosenEdits(o).size()))),
+                runFailureReason(described, description));
+        return;
+    }
     // A sound file, a picture or a file the tool cannot read as media has nothing the picture
     // edits could work on: it fails as the chain fails it, before any run (a picture would
     // otherwise come out as a one-frame "video"). A file that cannot be opened for another
@@ -30,7 +38,7 @@ void ClipJob::runOnePass(Row &row, const QString &target) {
     // applied, as the filters see it), sound and trim.
     OnePassRow pass = onePassRow(o, shortForm(row.source), facts, row.listedSeconds, m_fontName);
     if (!pass.trim.problem.isEmpty()) {
-        failRow(row, failedStatus(pass.trim.problem));
+        failRow(row, failedStatus(pass.trim.problem), trimProblemReason(pass.trim.problem));
         return;
     }
     row.duration = pass.duration;

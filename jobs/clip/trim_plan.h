@@ -16,6 +16,12 @@ inline QString negative() {
 QString tooLong(double cut, double duration);
 } // namespace clipTrimStatus
 
+/// What stood in the way of a trim that cannot be made (the problem after "无法修减片断："), for
+/// the failed row's reason: the status names the trim, the reason says why.
+inline QString trimProblemReason(const QString &problem) {
+    return problem.section(u'：', 1);
+}
+
 /// Where the trim cuts a row: from `start` seconds on, `length` seconds. It runs when a trim
 /// option is on and something is cut; a chosen trim that cannot be made (the video's length
 /// unknown, a negative cut, or head and tail together as long as the video) says why in

@@ -11,9 +11,12 @@
 #include "tool/stream_probe.h"
 #include "tool/video_encoder.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cerrno>
+#include <cstdio>
 #include <optional>
 
 namespace yz {
@@ -136,12 +139,37 @@ QString ConvertJob::takeTarget(const QString &source) {
     return target;
 }
 
+namespace {
+
+// Deletes a converted source; when it cannot be deleted (a read-only disk, a folder the user
+// may not change), says why in the item's reason.
+QString deleteSource(const QString &source) {
+    if (std::remove(QFile::encodeName(source).constData()) == 0 || !QFileInfo::exists(source))
+        return {};
+    switch (errno) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("原视频无法删除：没有权限");
+    case EROFS:
+        return QStringLiteral("原视频无法删除：磁盘只读");
+    default:
+        return QStringLiteral("原视频无法删除");
+    }
+}
+
+} // namespace
+
 void ConvertJob::runItem(int index, int /*count*/) {
     const quint64 id = idAt(index);
     const int row = m_list->indexOfId(id);
-    const QString source = row < 0 ? QString() : m_list->itemText(row, VideoList::PathColumn);
-    if (source.isEmpty()) { // removed while the job ran
+    if (row < 0) { // removed while the job ran
         dropItem();
+        return;
+    }
+    const QString source = m_list->itemText(row, VideoList::PathColumn);
+    if (source.isEmpty()) {
+        postStatus(m_list, id, status::NoSuchFile);
+        finishItem(row, status::NoSuchFile, QString(), source, {failureReasons::Missing, {}});
         return;
     }
     const ConvertOptions &options = m_options;
@@ -376,7 +404,6 @@ void ConvertJob::runItem(int index, int /*count*/) {
                                     : QStringLiteral("ffmpeg 没有写出文件");
     }
     monitor()->setLastStatus(status);
-    postStatus(m_list, id, status);
     if (ok && options.deleteSources) {
         // Only an output that holds every stream the container can take, as long as the
         // source's and shown the same way, stands in for the source. A stream the container
@@ -387,10 +414,14 @@ void ConvertJob::runItem(int index, int /*count*/) {
             detail.reason = QStringLiteral("%1 格式放不下：%2；原视频未删除")
                                 .arg(options.format.toUpper(), plan.dropped.join(QStringLiteral("，")));
         else if (outputComplete(facts, made, options.format))
-            removeFile(source);
+            detail.reason = deleteSource(source);
         else
             detail.reason = QStringLiteral("输出没有保留原视频的全部内容，原视频未删除");
+        detail.sourceKept = !detail.reason.isEmpty();
+        detail.sourceDeleted = !detail.sourceKept;
     }
+    // The row says when its source is gone, so nobody looks for it there.
+    postStatus(m_list, id, detail.sourceDeleted ? convertStatus::SourceDeleted : status);
     finishItem(row, status, ok ? target : QString(), source, detail);
 }
 

@@ -2,6 +2,7 @@
 
 #include "jobs/convert/convert_lines.h"
 #include "jobs/convert/convert_options.h"
+#include "jobs/convert/convert_plan.h"
 #include "jobs/frame/batch_job.h"
 #include "tool/output_safety.h"
 #include "tool/stream_probe.h"
@@ -29,6 +30,12 @@ public:
     ~ConvertJob() override;
 
     VideoList *list() const { return m_list; }
+
+    /// Every status a row of a conversion can end with.
+    static QStringList itemStatuses() {
+        return frameItemStatuses() << status::Done << status::NoSuchFile << status::IoError
+                                   << convertText::NoSound << convertStatus::Failed;
+    }
 
     /// Starts a run over the rows the list holds now, or over the rows with the identities
     /// `only` (a retry of some rows). Returns false (and does nothing) when a run is under way

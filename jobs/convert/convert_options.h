@@ -13,6 +13,9 @@ namespace convertStatus {
 inline const QString Converting = QStringLiteral("正在转换");
 /// Any failure that the tool's output does not name (non-zero exit, crash, no output file).
 inline const QString Failed = QStringLiteral("转换失败");
+/// The row of a success whose source was then deleted: short enough for the status column
+/// (the item's status stays "任务完成", the row's tooltip names the new video).
+inline const QString SourceDeleted = QStringLiteral("原视频已删除");
 } // namespace convertStatus
 
 /// The target formats, in the order of the page's format buttons.

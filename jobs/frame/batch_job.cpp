@@ -1,8 +1,10 @@
 #include "jobs/frame/batch_job.h"
 
+#include "jobs/frame/finished_output.h"
 #include "lists/video_list.h"
 #include "tool/failure_reason.h"
 #include "tool/processors.h"
+#include "tool/source_check.h"
 #include "tool/stream_probe.h"
 
 #include <QElapsedTimer>
@@ -269,6 +271,12 @@ void BatchJob::wait() {
 void BatchJob::finishWorker() {
     requestStop();
     wait();
+}
+
+QStringList BatchJob::frameItemStatuses() {
+    return {frameStatus::Stopped,     frameStatus::NotStarted,
+            finishedStatus::Skipped,  checkStatus::NotVideo,
+            checkStatus::NameTooLong, status::missingTool(QStringLiteral("<ffmpeg path>"))};
 }
 
 void BatchJob::reportNotStarted(int index) {

@@ -36,6 +36,10 @@ struct ItemDetail {
     QString streams;
     /// Wall-clock seconds the item took (set by the frame).
     double seconds = 0;
+    /// The source was to be deleted after success and was kept (the reason says why).
+    bool sourceKept = false;
+    /// The source was deleted after success: only the output is left.
+    bool sourceDeleted = false;
 };
 
 /// What the three batch jobs share: a worker thread that walks a number of items, one after
@@ -98,6 +102,11 @@ public:
     static int maxWorkers();
     /// The number of items the latest run works (worked) on at once.
     int workers() const { return m_workers; }
+
+    /// The statuses the frame and the checks before an item give in every job: stopped, not
+    /// started, passed by (--skip-done), not a video, a name too long, and the missing tool
+    /// (its path written "<ffmpeg path>").
+    static QStringList frameItemStatuses();
 
 Q_SIGNALS:
     void stateChanged(yz::BatchJob::State state);

@@ -1,6 +1,5 @@
 #include "jobs/frame/start_checks.h"
 
-#include "tool/failure_reason.h"
 #include "tool/output_safety.h"
 #include "tool/path_helpers.h"
 #include "tool/stream_probe.h"
@@ -11,6 +10,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace yz::startChecks {
 
@@ -20,10 +20,30 @@ QString absolute(const QString &path) {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
-// The system's words for a failed file operation, in the user's words where they are known.
-QString inUserWords(const QString &systemText) {
-    const QString reason = failureReason(systemText);
-    return reason.startsWith(QLatin1String("ffmpeg：")) ? systemText : reason;
+QString tr(const char *text) {
+    return QCoreApplication::translate("yz::startChecks", text);
+}
+
+// The name a check was given, in the interface's language.
+QString shown(const QString &what) {
+    return tr(what.toUtf8().constData());
+}
+
+// Why a file could not be written in a folder, from the error the system gave just then: the
+// user's words for the usual causes, the system's own otherwise.
+QString writeFailure(int error, const QString &systemText) {
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return tr("没有写入权限");
+    case EROFS:
+        return tr("磁盘只读");
+    case ENOSPC:
+    case EDQUOT:
+        return tr("磁盘空间不足");
+    default:
+        return systemText;
+    }
 }
 
 // The picture formats a watermark usually comes in, known by their first bytes (a BMP by its
@@ -48,11 +68,15 @@ bool knownPicture(const QString &path) {
 
 } // namespace
 
+QString joined(const QStringList &problems) {
+    return problems.join(u'\n');
+}
+
 QString writableFolder(const QString &folder, const QString &what) {
     const QString path = absolute(folder);
     const QFileInfo info(path);
     if (info.exists() && !info.isDir())
-        return QStringLiteral("%1“%2”不是文件夹。").arg(what, path);
+        return tr("%1“%2”不是文件夹。").arg(shown(what), path);
 
     // The folders the check makes, innermost first, to be removed again.
     QStringList made;
@@ -68,20 +92,24 @@ QString writableFolder(const QString &folder, const QString &what) {
         for (const QString &dir : std::as_const(made))
             QDir().rmdir(dir);
     };
+    errno = 0;
     if (!QDir().mkpath(path)) {
+        const int error = errno;
         removeMade();
         const QFileInfo above(existing);
         if (above.exists() && !above.isDir())
-            return QStringLiteral("无法创建%1“%2”：“%3”不是文件夹。").arg(what, path, existing);
-        return QStringLiteral("无法创建%1“%2”：%3。").arg(what, path, failureReasons::Permission);
+            return tr("无法创建%1“%2”：“%3”不是文件夹。").arg(shown(what), path, existing);
+        return tr("无法创建%1“%2”：%3。")
+            .arg(shown(what), path, writeFailure(error == 0 ? EACCES : error, QString()));
     }
 
     // A few bytes, so a disk that is full already says so now.
     QFile probe(joinPath(path, QStringLiteral(".yanzhou-probe-%1").arg(QCoreApplication::applicationPid())));
     QString problem;
+    errno = 0;
     if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
         probe.write(QByteArray(4096, '\0')) != 4096 || !probe.flush()) {
-        problem = QStringLiteral("%1“%2”无法写入：%3。").arg(what, path, inUserWords(probe.errorString()));
+        problem = tr("%1“%2”无法写入：%3。").arg(shown(what), path, writeFailure(errno, probe.errorString()));
     }
     probe.close();
     if (probe.exists())
@@ -93,11 +121,11 @@ QString writableFolder(const QString &folder, const QString &what) {
 QString existingFile(const QString &path, const QString &what) {
     const QFileInfo info(path);
     if (!info.exists())
-        return QStringLiteral("%1“%2”不存在。").arg(what, path);
+        return tr("%1“%2”不存在。").arg(shown(what), path);
     if (!info.isFile())
-        return QStringLiteral("%1“%2”不是文件。").arg(what, path);
+        return tr("%1“%2”不是文件。").arg(shown(what), path);
     if (!info.isReadable())
-        return QStringLiteral("%1“%2”无法读取：%3。").arg(what, path, failureReasons::Permission);
+        return tr("%1“%2”无法读取：%3。").arg(shown(what), path, tr("没有读取权限"));
     return {};
 }
 
@@ -110,7 +138,7 @@ QString imageFile(const QString &path, const QString &what, const QString &progr
     const MediaFacts facts = readToolDescription(probeOutput(path, program));
     if (std::none_of(facts.streams.cbegin(), facts.streams.cend(),
                      [](const StreamFacts &s) { return s.kind == StreamFacts::Kind::Video; }))
-        return QStringLiteral("%1“%2”不是图片文件。").arg(what, path);
+        return tr("%1“%2”不是图片文件。").arg(shown(what), path);
     return {};
 }
 
@@ -120,7 +148,7 @@ QString audioFile(const QString &path, const QString &what, const QString &progr
     if (!QFileInfo::exists(program))
         return {};
     if (!readToolDescription(probeOutput(path, program)).hasAudio())
-        return QStringLiteral("%1“%2”里没有声音。").arg(what, path);
+        return tr("%1“%2”里没有声音。").arg(shown(what), path);
     return {};
 }
 

@@ -12,13 +12,15 @@ QString mergeStartProblem(const MergeOptions &options) {
     if (options.dryRun)
         return {};
     const QString folder = options.folder.trimmed().isEmpty() ? defaultOutputFolder() : options.folder;
+    QStringList problems;
     for (const auto &[path, what] :
          {std::pair{folder, OutputFolder}, std::pair{workFolder(QStringLiteral("v_temp1")), WorkFolder},
           std::pair{workFolder(QStringLiteral("v_temp2")), WorkFolder}}) {
-        if (const QString problem = writableFolder(path, what); !problem.isEmpty())
-            return problem;
+        if (const QString problem = writableFolder(path, what);
+            !problem.isEmpty() && !problems.contains(problem))
+            problems << problem;
     }
-    return {};
+    return joined(problems);
 }
 
 } // namespace yz

@@ -44,6 +44,13 @@ class MergeJob final : public BatchJob {
     Q_DISABLE_COPY_MOVE(MergeJob)
 
 public:
+    /// Every status a pair can end with.
+    static QStringList itemStatuses() {
+        return frameItemStatuses() << status::Done << status::NoSuchFile << mergeStatus::EncodeFailed
+                                   << mergeStatus::ScaleFailed << mergeStatus::JoinFailed
+                                   << mergeStatus::FinalFailed;
+    }
+
     explicit MergeJob(QObject *parent = nullptr);
     /// Asks the job to stop after the current pair and waits for the worker.
     ~MergeJob() override;

@@ -82,11 +82,13 @@ MergeJob::Piece MergeJob::normalise(const QString &source, const MediaFacts &fac
     piece.path = normalisedPath(work, n);
     if (const ItemProblem problem = sourceProblem(source); !problem.isEmpty()) {
         piece.failure = problem.status;
+        piece.reason = problem.reason;
         return piece;
     }
     if (m_notVideos.contains(source)) {
         piece.failure = failureStatus(mediaStatus::NotVideo, source);
-        piece.reason = m_notVideos.value(source);
+        if (piece.failure == mediaStatus::NotVideo)
+            piece.reason = m_notVideos.value(source);
         return piece;
     }
     QString captured;

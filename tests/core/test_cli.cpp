@@ -1,6 +1,9 @@
 // yanzhou-cli as a user runs it: usage errors, the lines it prints for good and bad inputs,
 // its exit status, --dry-run, info, a missing ffmpeg and Ctrl+C.
 
+#include "jobs/clip/clip_job.h"
+#include "jobs/convert/convert_job.h"
+#include "jobs/merge/merge_job.h"
 #include "support/test_support.h"
 #include "tool/run_directory.h"
 
@@ -10,11 +13,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
 #include <csignal>
+#include <tuple>
+
+#include <unistd.h>
 
 using namespace yz::test;
 
@@ -28,6 +36,7 @@ private Q_SLOTS:
     void mixOfGoodAndBadInputs();
     void allGoodExitsZero();
     void deletionKeepsWhatTheContainerCannotHold();
+    void lockedFolderIsSaidSo();
     void dryRun();
     void info();
     void noFfmpeg();
@@ -76,6 +85,22 @@ void TestCli::help() {
     for (const char *text : {"yanzhou-cli convert [--format", "yanzhou-cli info PATH", "--delete-sources",
                              "--dry-run", "duration=HH:MM:SS.FF size=WxH path=PATH", "Ctrl+C", "Exit status"})
         QVERIFY2(r.out.contains(QString::fromUtf8(text)), text);
+
+    // Every status a job can end an item with is explained in its command's help. The full help
+    // begins with convert's part, followed by merge's.
+    const QString merge = runCli({"merge", "--help"}, run).out;
+    const QString clip = runCli({"clip", "--help"}, run).out;
+    QVERIFY(!merge.isEmpty() && r.out.contains(merge) && r.out.contains(clip));
+    const QString convert = r.out.left(r.out.indexOf(merge));
+    const std::tuple<const char *, QString, QStringList> commands[] = {
+        {"convert", convert, yz::ConvertJob::itemStatuses()},
+        {"merge", merge, yz::MergeJob::itemStatuses()},
+        {"clip", clip, yz::ClipJob::itemStatuses()},
+    };
+    for (const auto &[name, text, statuses] : commands) {
+        for (const QString &status : statuses)
+            QVERIFY2(text.contains(status), qPrintable(QLatin1String(name) + u' ' + status));
+    }
 }
 
 // A good file, a corrupt one, a missing one and a folder (with a subfolder) of good ones:
@@ -159,6 +184,60 @@ void TestCli::allGoodExitsZero() {
     const QString target = run.path() + "/clip one_new.mp4";
     QCOMPARE(r.lines(), QStringList{"任务完成\t" + target + "\t" + clip + "\t"});
     QCOMPARE(streamKinds(target), (QStringList{"Video", "Audio"}));
+}
+
+// A folder the user may not change: an output folder there is refused in the user's words; a
+// source there is converted and kept, its line and the summary say so, and the run still
+// counts as made.
+void TestCli::lockedFolderIsSaidSo() {
+    RunDir run;
+    const QString locked = run.path() + "/locked";
+    QVERIFY(QDir().mkpath(locked));
+    const QString source = locked + "/clip.mp4";
+    QVERIFY(makeClip(source));
+    // Root may write and delete anything: the runs go to an ordinary user then, who owns the files.
+    QString program = cliPath();
+    QStringList before;
+    if (::geteuid() == 0) {
+        program = QStandardPaths::findExecutable("runuser");
+        if (program.isEmpty() || QProcess::execute("chown", {"-R", "nobody", run.path()}) != 0)
+            QSKIP("no ordinary user to run as");
+        QFile::setPermissions(run.path(), QFile::permissions(run.path()) | QFileDevice::ExeOther);
+        before = QStringList{"-u", "nobody", "--", cliPath()};
+    }
+    QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const auto unlock = qScopeGuard([&] {
+        QFile::setPermissions(locked,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    });
+    const auto cli = [&](const QStringList &args) {
+        QProcess p;
+        p.setProcessEnvironment(cliEnvironment(run.path()));
+        p.setStandardInputFile(QProcess::nullDevice());
+        p.start(program, before + args);
+        CliRun r;
+        if (!p.waitForFinished(180000))
+            return r;
+        r.exitCode = p.exitCode();
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    };
+
+    // Into the folder: refused before any run, in the user's words.
+    const CliRun into = cli({"convert", "--format", "mkv", "--into", locked, source});
+    QCOMPARE(into.exitCode, 1);
+    QVERIFY2(into.err.contains("保存位置“" + locked + "”无法写入：没有写入权限。"), qPrintable(into.err));
+
+    // Out of it: converted, and the source that could not be deleted is said on its line and in
+    // the summary.
+    const CliRun r =
+        cli({"convert", "--format", "mkv", "--into", run.path() + "/out", "--delete-sources", source});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.lines(), QStringList{"任务完成\t" + run.path() + "/out/clip.mkv\t" + source +
+                                    "\t原视频无法删除：没有权限"});
+    QVERIFY2(r.err.contains("原视频未删除 1 个"), qPrintable(r.err));
+    QVERIFY(QFile::exists(source));
 }
 
 void TestCli::dryRun() {

@@ -322,6 +322,10 @@ void TestCliClip::usageErrors_data() {
     QTest::newRow("font file that is no font")
         << QStringList{"--subtitle", "x", "--font", "/etc/hostname"} << "不是字体文件";
     QTest::newRow("delogo pieces") << QStringList{"--delogo", "1,2,3"} << "--delogo needs X,Y,W,H";
+    // The picture is there: what is wrong is where it goes.
+    QTest::newRow("watermark coordinates")
+        << QStringList{"--watermark", m_media.filePath("logo.png") + ",left,5"}
+        << "X and Y must be whole numbers of pixels, not \"left\" and \"5\"";
     QTest::newRow("unknown option") << QStringList{"--sparkle"} << "unknown option";
     QTest::newRow("format") << QStringList{"--format", "avi"} << "unknown format";
 }

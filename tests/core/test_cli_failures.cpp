@@ -83,13 +83,13 @@ void TestCliFailures::failures_data() {
     QTest::newRow("read-only output folder")
         << "clip"
         << "ro,size=1m" << QStringList{"convert", "--into", "DIR/mnt", "SRC"}
-        << "保存位置“DIR/mnt”无法写入：磁盘只读，无法写入。"
+        << "保存位置“DIR/mnt”无法写入：磁盘只读。"
         << ""
         << "";
     QTest::newRow("merge into a read-only folder")
         << "clip"
         << "ro,size=1m" << QStringList{"merge", "--into", "DIR/mnt", "--first", "SRC", "--second", "SRC"}
-        << "保存位置“DIR/mnt”无法写入：磁盘只读，无法写入。"
+        << "保存位置“DIR/mnt”无法写入：磁盘只读。"
         << ""
         << "";
     QTest::newRow("missing watermark")

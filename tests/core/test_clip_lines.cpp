@@ -393,8 +393,9 @@ void TestClipLines::startChecks_data() {
 
     ClipOptions o = subtitle;
     o.subtitleText.clear();
-    o.watermark = true; // an earlier check comes first
-    QTest::newRow("empty subtitle") << o << "请先输入字幕文字！" << true << "35";
+    o.watermark = true; // both are named
+    QTest::newRow("empty subtitle")
+        << o << "请先输入字幕文字！\n请先选择一张水印图片！可以选择gif动图或png透明图的。" << true << "35";
     o = subtitle;
     o.fontSize = QStringLiteral("0");
     QTest::newRow("size 0 becomes 35") << o << "" << false << "35";
@@ -407,9 +408,21 @@ void TestClipLines::startChecks_data() {
     o = ClipOptions();
     o.watermark = true;
     o.topBottom = true;
-    QTest::newRow("watermark") << o << "请先选择一张水印图片！可以选择gif动图或png透明图的。" << false
-                               << "35";
-    o.watermark = false;
+    // Every problem of a start at once, a line each.
+    QTest::newRow("watermark, top and bottom")
+        << o
+        << "请先选择一张水印图片！可以选择gif动图或png透明图的。\n请先选择一张放置于视频顶端的图片！\n请先选"
+           "择一张放置于视频底端的图片！"
+        << false << "35";
+    o = ClipOptions();
+    o.watermark = true;
+    o.mergeAudio = true;
+    o.audioPath = QStringLiteral("  ");
+    QTest::newRow("watermark and audio")
+        << o << "请先选择一张水印图片！可以选择gif动图或png透明图的。\n请先选择要合并的音频文件！" << false
+        << "35";
+    o = ClipOptions();
+    o.topBottom = true;
     o.bottomImage = QStringLiteral("/b.png");
     QTest::newRow("top") << o << "请先选择一张放置于视频顶端的图片！" << false << "35";
     o.topImage = QStringLiteral("/t.png");
@@ -419,8 +432,7 @@ void TestClipLines::startChecks_data() {
     o.resize = true;
     o.width = QStringLiteral("1280 -y /some/file");
     QTest::newRow("width with arguments")
-        << o << "视频宽度必须是2到16384之间的整数（或-1、-2、0），现在是“1280 -y /some/file”。" << false
-        << "35";
+        << o << "视频宽度必须是2到16384之间的整数，现在是“1280 -y /some/file”。" << false << "35";
     // Sizes the encoders take, and the scaler's own keep-the-ratio values.
     for (const char *width : {"2", "16384", "-1", "-2", "0"}) {
         o.width = QString::fromLatin1(width);
@@ -429,9 +441,8 @@ void TestClipLines::startChecks_data() {
     for (const char *width : {"99999", "1", "16385", "-3"}) {
         o.width = QString::fromLatin1(width);
         QTest::addRow("width %s", width)
-            << o
-            << QStringLiteral("视频宽度必须是2到16384之间的整数（或-1、-2、0），现在是“%1”。").arg(o.width)
-            << false << "35";
+            << o << QStringLiteral("视频宽度必须是2到16384之间的整数，现在是“%1”。").arg(o.width) << false
+            << "35";
     }
     o = ClipOptions();
     o.frameRate = true;
@@ -463,8 +474,17 @@ void TestClipLines::startChecks_data() {
     o.delogoX = QStringLiteral(" 12 ");
     o.resize = true;
     o.ratio = QStringLiteral("16:9,drawtext");
-    QTest::newRow("ratio with a filter")
+    QTest::newRow("ratio with a filter and a blank around a number")
         << o << "视频比例必须是“16:9”这样的比例，现在是“16:9,drawtext”。" << false << "35";
+    o.subtitle = true;
+    o.fontFile.clear();
+    o.width = QStringLiteral("wide");
+    QTest::newRow("text, font and two values at once")
+        << o
+        << "请先输入字幕文字！\n没有找到可用的字体，无法添加滚动字幕！请先在系统中安装字体。\n"
+           "视频宽度必须是2到16384之间的整数，现在是“wide”。\n视频比例必须是“16:9”这样的比例，现在是“16:9,"
+           "drawtext”。"
+        << true << "35";
     o = ClipOptions();
     o.trimHead = true;
     o.headSeconds = QStringLiteral("-3");

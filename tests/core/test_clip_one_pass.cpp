@@ -84,6 +84,7 @@ private Q_SLOTS:
     void sameAsTheChain_data();
     void sameAsTheChain();
     void notVideosFailAsInTheChain();
+    void trimsThatCannotRunSayWhy();
     void oddAndTurnedPictures_data();
     void oddAndTurnedPictures();
 
@@ -232,6 +233,38 @@ void TestClipOnePass::notVideosFailAsInTheChain() {
         for (const QString &line : lines)
             QVERIFY2(line.startsWith(QStringLiteral("不是视频文件\t-\t")), qPrintable(line));
         QCOMPARE(filesIn(out), QStringList());
+    }
+}
+
+// A trim as long as the video, and a tool that hangs while it reads the source: in both modes
+// the item fails before any output and its REASON says what stood in the way.
+void TestClipOnePass::trimsThatCannotRunSayWhy() {
+    RunDir run;
+    RunDir hung(fakeToolPath());
+    QProcessEnvironment hanging = cliEnvironment(hung.path());
+    hanging.insert(QStringLiteral("FAKE_TOOL_MODE"), QStringLiteral("hang"));
+    hanging.insert(QStringLiteral("YANZHOU_TOOL_SILENCE_SECONDS"), QStringLiteral("1"));
+    for (const bool onePass : {false, true}) {
+        QStringList args{QStringLiteral("clip"),
+                         QStringLiteral("--trim-head"),
+                         QStringLiteral("1"),
+                         QStringLiteral("--trim-tail"),
+                         QStringLiteral("1"),
+                         QStringLiteral("--into"),
+                         run.path() + QStringLiteral("/out")};
+        if (onePass)
+            args << QStringLiteral("--one-pass");
+        args << m_clip;
+        const QStringList whole = runCli(args, run).lines().value(0).split(u'\t');
+        QVERIFY2(whole.value(0).startsWith(QStringLiteral("失败：无法修减片断：")),
+                 qPrintable(whole.join(u'|')));
+        QCOMPARE(whole.value(3), whole.value(0).section(u'：', 2));
+        QVERIFY2(whole.value(3).contains(QStringLiteral("不短于视频时长")), qPrintable(whole.value(3)));
+
+        const QStringList stuck = runCli(args, hanging).lines().value(0).split(u'\t');
+        QCOMPARE(stuck.value(0),
+                 onePass ? QStringLiteral("失败：正在剪辑（1 项）") : QStringLiteral("失败：正在转码"));
+        QCOMPARE(stuck.value(3), QStringLiteral("ffmpeg 长时间没有输出，已被结束"));
     }
 }
 

@@ -266,9 +266,11 @@ void TestConvertJob::failedRowsKeepSourcesAndTheJobGoesOn() {
     o.deleteSources = true;
     const QList<ItemResult> results = runJob(job, o);
 
-    QCOMPARE(statuses(list),
-             (QStringList{status::Done, mediaStatus::NotVideo, status::NoSuchFile, status::Done}));
+    // The rows say their sources are gone; the items end as any success does.
+    QCOMPARE(statuses(list), (QStringList{convertStatus::SourceDeleted, mediaStatus::NotVideo,
+                                          status::NoSuchFile, convertStatus::SourceDeleted}));
     QCOMPARE(results.size(), 4);
+    QCOMPARE(results[0].status, status::Done);
     QCOMPARE(results[1].output, QString());
     QVERIFY(!QFile::exists(good));
     QVERIFY(!QFile::exists(good2));

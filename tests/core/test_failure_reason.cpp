@@ -121,6 +121,20 @@ void TestFailureReason::reasons_data() {
         << failureReasons::toolSays("fake tool failing");
     QTest::newRow("long line shortened") << "Error: " + QString(200, u'x') + "\n"
                                          << failureReasons::toolSays("Error: " + QString(112, u'x') + "…");
+    // What 5.1 prints when another program sends it SIGTERM: it closes the file, prints its
+    // figures and exits with 255; without the signal's line only figures would be left.
+    const QString closingFigures =
+        "video:4kB audio:0kB subtitle:0kB other streams:0kB global headers:0kB muxing overhead: 36.5%\n"
+        "[libx264 @ 0x5631] frame I:1     Avg QP:21.32  size:  2425\n"
+        "[libx264 @ 0x5631] consecutive B-frames: 20.0%  0.0%  0.0% 80.0%\n"
+        "[libx264 @ 0x5631] mb P  I16..4:  4.0%  1.7%  0.3%  P16..4: 11.0%  2.7%  2.7%  0.0%  0.0%\n"
+        "[libx264 @ 0x5631] coded y,u,v intra: 12.9% 10.2% 10.8% inter: 0.7% 0.7% 0.7%\n"
+        "[libx264 @ 0x5631] ref B L1: 96.0%  4.0%\n"
+        "[libx264 @ 0x5631] kb/s:121.12\n"
+        "[aac @ 0x5631] Qavg: 108.159\n";
+    QTest::newRow("ended from outside") << closingFigures + "Exiting normally, received signal 15.\n"
+                                        << failureReasons::endedFromOutside("15");
+    QTest::newRow("killed: closing figures are no reason") << kInput + closingFigures << QString();
     QTest::newRow("copy into Matroska without timestamps")
         << kInput +
                "[matroska @ 0x55] Can't write packet with unknown timestamp\nav_interleaved_write_frame(): "

@@ -2,9 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMimeDatabase>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 
 #include <sys/stat.h>
@@ -38,7 +40,9 @@ private Q_SLOTS:
     void videoExtensions_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("video");
-        for (const char *ext : {"mp4", "flv", "mov", "mkv", "wmv", "ts", "avi"})
+        for (const char *ext :
+             {"mp4", "flv", "mov", "mkv",  "wmv", "ts",  "avi", "webm", "m4v",  "mpg", "mpeg",
+              "3gp", "3g2", "mts", "m2ts", "vob", "ogv", "f4v", "rm",   "rmvb", "dv",  "asf"})
             QTest::newRow(ext) << QStringLiteral("clip.") + QLatin1String(ext) << true;
         QTest::newRow("upper case") << QStringLiteral("5.MP4") << true;
         QTest::newRow("mixed case") << QStringLiteral("a.Mkv") << true;
@@ -48,12 +52,36 @@ private Q_SLOTS:
         QTest::newRow("text") << QStringLiteral("x.txt") << false;
         QTest::newRow("no extension") << QStringLiteral("mp4") << false;
         QTest::newRow("longer extension") << QStringLiteral("a.mp4v") << false;
-        QTest::newRow("m2ts is not ts") << QStringLiteral("a.m2ts") << false;
+        QTest::newRow("camera, upper case") << QStringLiteral("00001.MTS") << true;
+        QTest::newRow("picture") << QStringLiteral("cover.jpg") << false;
+        QTest::newRow("sound") << QStringLiteral("song.mp3") << false;
+        QTest::newRow("subtitles") << QStringLiteral("movie.srt") << false;
     }
     void videoExtensions() {
         QFETCH(QString, name);
         QFETCH(bool, video);
         QCOMPARE(isVideoFile(name), video);
+    }
+
+    // A file manager offers the program for every kind of file a scan takes.
+    void menuEntryOpensEveryVideo() {
+        QFile entry(QStringLiteral(DESKTOP_ENTRY));
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        QStringList offered;
+        for (const QByteArray &line : entry.readAll().split('\n'))
+            if (line.startsWith("MimeType="))
+                offered = QString::fromUtf8(line.mid(9)).split(u';', Qt::SkipEmptyParts);
+        const QMimeDatabase mimes;
+        if (!mimes.mimeTypeForName(QStringLiteral("video/mp4")).isValid())
+            QSKIP("no MIME database on this system");
+        for (const QString &ext : yz::videoExtensions()) {
+            QStringList kinds;
+            for (const QMimeType &type : mimes.mimeTypesForFileName(QStringLiteral("clip") + ext))
+                kinds << type.name() << type.aliases();
+            const bool listed = std::any_of(kinds.begin(), kinds.end(),
+                                            [&](const QString &k) { return offered.contains(k); });
+            QVERIFY2(listed, qPrintable(ext + u' ' + kinds.join(u',')));
+        }
     }
 
     // m holds 1.mp4, x.txt and the subfolders A (2.avi and C with 3.ts) and B (4.mp4,
@@ -66,8 +94,11 @@ private Q_SLOTS:
             touch(m, QLatin1String(f));
 
         QCOMPARE(relativeTo(m, collectSubfolders(m)), QStringList({"A", "B", "A/C", "B/D", "B/D/E"}));
-        QCOMPARE(relativeTo(m, findVideoFiles(m)),
+        ScanTally tally;
+        QCOMPARE(relativeTo(m, findVideoFiles(m, nullptr, QString(), &tally)),
                  QStringList({"A/2.avi", "B/4.mp4", "B/5.MP4", "A/C/3.ts", "B/D/E/9.mkv", "1.mp4"}));
+        // x.txt was passed over; the files of hidden folders were never looked at.
+        QCOMPARE(tally.skipped, 1);
 
         // A chosen folder named .cache is scanned itself; only its dot-subfolders are skipped.
         touch(m, QStringLiteral(".cache/sub/10.ts"));

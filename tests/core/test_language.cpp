@@ -52,6 +52,7 @@ QStringList everyStatus() {
                        ClipJob::failedStatus(clipTrimStatus::noDuration()),
                        ClipJob::failedStatus(clipTrimStatus::negative()),
                        convertText::NoSound,
+                       convertStatus::SourceDeleted,
                        convertStatus::Converting + QStringLiteral(" 45%"),
                        onePassStatus(5),
                        onePassStatus(3) + QStringLiteral(" 80%")};
@@ -86,8 +87,17 @@ private Q_SLOTS:
                                    << "en_US.UTF-8" << false;
         QTest::newRow("de locale") << ""
                                    << "de_DE" << false;
+        // A locale that names no language leaves the program's own.
         QTest::newRow("C locale") << ""
-                                  << "C" << false;
+                                  << "C" << true;
+        QTest::newRow("C.UTF-8 locale") << ""
+                                        << "C.UTF-8" << true;
+        QTest::newRow("POSIX locale") << ""
+                                      << "POSIX" << true;
+        QTest::newRow("no locale") << ""
+                                   << "" << true;
+        QTest::newRow("setting en over C") << "en"
+                                           << "C" << false;
         QTest::newRow("setting en over zh") << "en"
                                             << "zh_CN" << false;
         QTest::newRow("setting zh over en") << " ZH "

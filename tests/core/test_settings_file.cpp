@@ -41,6 +41,8 @@ private Q_SLOTS:
     void readOnlyFileStaysAsItIs();
     void threadsLoseNoWrite();
     void standardFileUnderRunDirectory();
+    void defaultOutputFolderFollowsTheCopy_data();
+    void defaultOutputFolderFollowsTheCopy();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -176,6 +178,44 @@ void TestSettingsFile::standardFileUnderRunDirectory() {
                                            QStringLiteral("/tmp/新媒体")));
     QCOMPARE(SettingsFile(m_path).read(QStringLiteral("批量合并视频"), QStringLiteral("保存位置")),
              QStringLiteral("/tmp/新媒体"));
+}
+
+void TestSettingsFile::defaultOutputFolderFollowsTheCopy_data() {
+    QTest::addColumn<QString>("runDir");      // relative to the home folder
+    QTest::addColumn<QByteArray>("userDirs"); // ~/.config/user-dirs.dirs, none when empty
+    QTest::addColumn<QString>("expected");    // relative to the home folder
+
+    // A portable copy keeps its outputs beside itself.
+    QTest::newRow("portable") << "apps/yanzhou" << QByteArray() << "apps/yanzhou/新媒体";
+    // An installed copy runs in the hidden data folder: its outputs go where videos are kept.
+    QTest::newRow("installed") << ".local/share/yanzhou" << QByteArray() << "Videos/新媒体";
+    QTest::newRow("installed, Chinese desktop")
+        << ".local/share/yanzhou" << QByteArray("XDG_VIDEOS_DIR=\"$HOME/视频\"\n") << "视频/新媒体";
+}
+
+void TestSettingsFile::defaultOutputFolderFollowsTheCopy() {
+    QFETCH(QString, runDir);
+    QFETCH(QByteArray, userDirs);
+    QFETCH(QString, expected);
+    const QString home = m_dir->filePath(QStringLiteral("home"));
+    QVERIFY(QDir().mkpath(home + QStringLiteral("/.config")));
+    if (!userDirs.isEmpty())
+        put(home + QStringLiteral("/.config/user-dirs.dirs"), userDirs);
+    const QByteArray oldHome = qgetenv("HOME");
+    const QStringList cleared = {"XDG_DATA_HOME", "XDG_CONFIG_HOME"};
+    QList<QByteArray> oldValues;
+    for (const QString &name : cleared) {
+        oldValues << qgetenv(name.toLatin1());
+        qunsetenv(name.toLatin1());
+    }
+    qputenv("HOME", QFile::encodeName(home));
+    setRunDirectory(home + u'/' + runDir);
+    const QString folder = defaultOutputFolder();
+    qputenv("HOME", oldHome);
+    for (qsizetype i = 0; i < cleared.size(); ++i)
+        if (!oldValues.at(i).isNull())
+            qputenv(cleared.at(i).toLatin1(), oldValues.at(i));
+    QCOMPARE(folder, home + u'/' + expected);
 }
 
 QTEST_APPLESS_MAIN(TestSettingsFile)

@@ -89,19 +89,22 @@ void TestClipController::startChecks_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("sizeAfter");
     // 选择框16 subtitle, 18 watermark (its path empty), 24 top and bottom images.
-    QTest::newRow("subtitle without text") << QList<int>{16, 18} << ""
-                                           << "0"
-                                           << "请先输入字幕文字！"
-                                           << "0";
+    // Every problem of the start at once; the size is put right meanwhile.
+    QTest::newRow("subtitle without text")
+        << QList<int>{16, 18} << ""
+        << "0"
+        << "请先输入字幕文字！\n请先选择一张水印图片！可以选择gif动图或png透明图的。"
+        << "35";
     QTest::newRow("size 0 becomes 35, then the watermark")
         << QList<int>{16, 18} << "你好"
         << "0"
         << "请先选择一张水印图片！可以选择gif动图或png透明图的。"
         << "35";
-    QTest::newRow("top image") << QList<int>{24} << ""
-                               << "0"
-                               << "请先选择一张放置于视频顶端的图片！"
-                               << "0";
+    QTest::newRow("top and bottom image")
+        << QList<int>{24} << ""
+        << "0"
+        << "请先选择一张放置于视频顶端的图片！\n请先选择一张放置于视频底端的图片！"
+        << "0";
 }
 
 void TestClipController::startChecks() {
@@ -133,7 +136,9 @@ void TestClipController::startChecks() {
     QVERIFY(!QFileInfo::exists(p.run.path() + QStringLiteral("/out/any.mp4")));
 }
 
-// A watermark file that is not there is named at the click; no run starts.
+// A watermark file that is not there is named at the click, with every other problem of the
+// start in the same message (a value of the page, an output folder that is a file); no run
+// starts and no folder is made.
 void TestClipController::missingWatermarkIsSaidAtTheStart() {
     Page p;
     p.list.appendVideo(m_media.filePath(QStringLiteral("any.mp4")));
@@ -143,6 +148,18 @@ void TestClipController::missingWatermarkIsSaidAtTheStart() {
     p.panel->refreshClipOptions();
     QTest::mouseClick(p.button(), Qt::LeftButton);
     QCOMPARE(p.messages, QStringList{QStringLiteral("友情提示：|水印图片“%1”不存在。").arg(missing)});
+
+    p.messages.clear();
+    p.box(4)->setChecked(true);
+    p.edit(4)->setText(QStringLiteral("3s"));
+    const QString file = m_media.filePath(QStringLiteral("notes.txt"));
+    QVERIFY(writeFile(file, "a file, not a folder"));
+    p.page.folderEdit->setText(file + QStringLiteral("/out"));
+    QTest::mouseClick(p.button(), Qt::LeftButton);
+    QCOMPARE(p.messages, QStringList{QStringLiteral("友情提示：|片头减时必须是不小于0的秒数，现在是“3s”。\n"
+                                                    "无法创建保存位置“%1/out”：“%1”不是文件夹。\n"
+                                                    "水印图片“%2”不存在。")
+                                         .arg(file, missing)});
     QCOMPARE(p.controller->job()->state(), BatchJob::State::Idle);
     QCOMPARE(p.button()->text(), QStringLiteral("开始剪辑"));
 }

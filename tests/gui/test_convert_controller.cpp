@@ -111,7 +111,7 @@ class TestConvertController : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void emptyListClickDoesNothing();
+    void emptyListAsksForVideosFirst();
     void captionsThroughAWholeRun();
     void stopCaptions();
     void besideWithNoFormatChecked();
@@ -124,12 +124,17 @@ private Q_SLOTS:
     void deletingSourcesAsksOnce();
 };
 
-void TestConvertController::emptyListClickDoesNothing() {
+void TestConvertController::emptyListAsksForVideosFirst() {
     RunDir run;
     Page page;
+    QStringList messages;
+    page.controller->setMessageShower(
+        [&](const QString &title, const QString &text) { messages << title + u'|' + text; });
     page.radio(9)->setChecked(true);
     page.folder->setText(run.path() + "/out");
     QTest::mouseClick(page.button, Qt::LeftButton);
+    // The user is told what to do first; nothing is written.
+    QCOMPARE(messages, QStringList{"友情提示：|请先添加要转换的视频。"});
     QVERIFY(page.shows("开始转换", page.startIcon, true));
     QCOMPARE(page.job()->state(), ConvertJob::State::Idle);
     QVERIFY(!QFile::exists(settingsPath()));

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -152,8 +153,7 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(QString, key);
         test::RunDir run;
-        const QString filter =
-            QStringLiteral("视频文件 (*.mp4 *.wmv *.flv *.ts *.mov *.mkv *.avi);;所有格式 (*)");
+        const QString filter = ListCommands::fileFilter();
         const QString defaultFolder = run.path() + QStringLiteral("/新媒体");
         {
             ListPage page(kind);
@@ -181,6 +181,26 @@ private Q_SLOTS:
         ListPage restarted(kind);
         restarted.click(formNames(kind).at(1));
         QCOMPARE(restarted.dialogCalls, QStringList({title + u'|' + filter + u'|' + QStringLiteral("/v/")}));
+    }
+
+    // The dialog's first entry shows every video a scan takes, in either case, even where a
+    // dialog matches patterns case-sensitively; the second shows everything.
+    void fileFilterTakesEveryVideo() {
+        const QStringList entries = ListCommands::fileFilter().split(QStringLiteral(";;"));
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries.at(1), QStringLiteral("所有格式 (*)"));
+        const QString inner = entries.at(0).section(u'(', 1).chopped(1);
+        const auto shown = [&inner](const QString &name) {
+            for (const QString &pattern : inner.split(u' '))
+                if (QRegularExpression::fromWildcard(pattern, Qt::CaseSensitive).match(name).hasMatch())
+                    return true;
+            return false;
+        };
+        for (const char *name : {"a.mp4", "A.MP4", "b.webm", "c.m4v", "d.mpg", "e.MPEG", "f.3gp", "g.mts",
+                                 "h.M2TS", "i.vob", "j.ogv", "k.f4v", "l.rm", "m.rmvb", "n.dv", "o.avi"})
+            QVERIFY2(shown(QLatin1String(name)), name);
+        QVERIFY(!shown(QStringLiteral("x.txt")));
+        QVERIFY(!shown(QStringLiteral("a.mp4.part")));
     }
 
     // The other lists start where the conversion list's remembered folder points.
@@ -223,7 +243,8 @@ private Q_SLOTS:
         test::RunDir run;
         QTemporaryDir tmp;
         const QString m = tmp.path();
-        for (const char *f : {"1.mp4", "x.txt", "A/2.avi", "A/C/3.ts", "B/4.mp4", "B/5.MP4", ".cache/6.mp4"})
+        for (const char *f : {"1.mp4", "x.txt", "A/2.avi", "A/C/3.ts", "A/cover.jpg", "B/4.mp4", "B/5.MP4",
+                              "B/6.webm", "B/.hidden", ".cache/6.mp4", ".cache/notes.txt"})
             touch(m + u'/' + QLatin1String(f));
         ListPage page(ListKind::Merge2, 30);
         // While the rows are read, the note over the list says how far and the count grows.
@@ -242,21 +263,24 @@ private Q_SLOTS:
         QVERIFY(page.waitUntilAdded());
         QVERIFY(page.button(QStringLiteral("超级按钮21"))->isEnabled());
         QCOMPARE(page.refreshes, 1);
-        QVERIFY(!page.commands->readingNote()->isVisible());
+        // What the scan passed over stays in the note: hidden files and folders are not counted.
+        QCOMPARE(page.commands->readingNote()->text(), QStringLiteral("跳过 2 个非视频文件"));
+        QVERIFY(page.commands->readingNote()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!page.commands->readingNote()->isVisible(), 20000);
         QVERIFY(notes.size() >= 2);
-        QCOMPARE(notes.last(), QStringLiteral("正在读取 5/5"));
+        QCOMPARE(notes.last(), QStringLiteral("正在读取 6/6"));
         QVERIFY(std::is_sorted(counts.begin(), counts.end()));
-        QCOMPARE(counts.last(), 5);
+        QCOMPARE(counts.last(), 6);
         QCOMPARE(column(page.list, 1), QStringList({m + "/A/2.avi", m + "/B/4.mp4", m + "/B/5.MP4",
-                                                    m + "/A/C/3.ts", m + "/1.mp4"}));
+                                                    m + "/B/6.webm", m + "/A/C/3.ts", m + "/1.mp4"}));
         QCOMPARE(column(page.list, 2), QStringList({durationOf("2"), durationOf("4"), durationOf("5"),
-                                                    durationOf("3"), durationOf("1")}));
+                                                    durationOf("6"), durationOf("3"), durationOf("1")}));
         QVERIFY(
             SettingsFile::standard().read(QStringLiteral("原视频"), QStringLiteral("打开位置3")).isEmpty());
 
         page.chosenFolder.clear(); // cancelled
         page.click(QStringLiteral("超级按钮21"));
-        QCOMPARE(page.list.itemCount(), 5);
+        QCOMPARE(page.list.itemCount(), 6);
         QVERIFY(page.button(QStringLiteral("超级按钮21"))->isEnabled());
     }
 

@@ -3,11 +3,16 @@
 
 #include "app/video_list_view.h"
 #include "lists/video_list.h"
+#include "support/test_support.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace yz;
@@ -95,7 +100,15 @@ private Q_SLOTS:
         int clears = 0;
         connect(&view, &VideoListView::removeSelectedRequested, this, [&] { ++removes; });
         connect(&view, &VideoListView::clearRequested, this, [&] { ++clears; });
-        list.appendVideos({QStringLiteral("/v/a.mp4"), QStringLiteral("/w/x y/b.mkv")});
+        QTemporaryDir tmp;
+        const QString a = tmp.filePath(QStringLiteral("v/a.mp4"));
+        const QString b = tmp.filePath(QStringLiteral("w/x y/b.mkv"));
+        for (const QString &path : {a, b}) {
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+            QVERIFY(test::writeFile(path, "video"));
+        }
+        // The third row's source was deleted after its conversion.
+        list.appendVideos({a, b, tmp.filePath(QStringLiteral("v/gone.mp4"))});
         view.resize(900, 300);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -112,7 +125,8 @@ private Q_SLOTS:
         list.selectItem(1);
         actions[0]->trigger();
         actions[1]->trigger();
-        QCOMPARE(opened, QList<QUrl>({QUrl::fromLocalFile("/w/x y/b.mkv"), QUrl::fromLocalFile("/w/x y/")}));
+        QCOMPARE(opened,
+                 QList<QUrl>({QUrl::fromLocalFile(b), QUrl::fromLocalFile(QFileInfo(b).path() + u'/')}));
         actions[3]->trigger();
         actions[4]->trigger();
         QCOMPARE(removes, 1);
@@ -121,7 +135,13 @@ private Q_SLOTS:
         opened.clear();
         const QPoint row0 = view.visualRect(list.index(0, 1)).center();
         QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, row0);
-        QCOMPARE(opened, QList<QUrl>({QUrl::fromLocalFile("/v/a.mp4")}));
+        QCOMPARE(opened, QList<QUrl>({QUrl::fromLocalFile(a)}));
+        // Nothing is left to play of a deleted source: no player is started, the user is told.
+        QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(list.index(2, 1)).center());
+        QCOMPARE(opened.size(), 1);
+        auto *gone = view.findChild<QMessageBox *>(QStringLiteral("sourceGoneMessage"));
+        QVERIFY(gone && gone->text().contains(QStringLiteral("gone.mp4")));
+        gone->close();
     }
 
     // Dragging down lands after the target row, up before it; the marker follows the

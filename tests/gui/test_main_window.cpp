@@ -6,6 +6,7 @@
 
 #include "app/clip_page.h"
 #include "app/convert_page.h"
+#include "app/language_menu.h"
 #include "app/merge_page.h"
 #include "app/output_row.h"
 #include "app/progress_area.h"
@@ -14,6 +15,7 @@
 #include "tool/progress_monitor.h"
 #include "tool/run_directory.h"
 #include "tool/settings_file.h"
+#include "tool/settings_keys.h"
 #include "tool/tool_runner.h"
 
 #include <QAbstractButton>
@@ -63,6 +65,7 @@ private Q_SLOTS:
     void closeQuestion_data();
     void closeQuestion();
     void trayMenu();
+    void languageChoice();
     void destructionEndsOnlyOurToolAndReleasesWorkers();
 };
 
@@ -430,11 +433,12 @@ void MainWindowTest::trayMenu() {
     QMenu *menu = window.findChild<QMenu *>(QStringLiteral("菜单二"));
     QVERIFY(menu);
     const QList<QAction *> actions = menu->actions();
-    QCOMPARE(actions.size(), 4);
+    QCOMPARE(actions.size(), 5);
     QCOMPARE(actions.at(0)->text(), QStringLiteral("显示|隐藏"));
     QCOMPARE(actions.at(1)->text(), QStringLiteral("软件官网"));
-    QVERIFY(actions.at(2)->isSeparator());
-    QCOMPARE(actions.at(3)->text(), QStringLiteral("退出软件"));
+    QCOMPARE(actions.at(2)->menu(), window.languageMenu());
+    QVERIFY(actions.at(3)->isSeparator());
+    QCOMPARE(actions.at(4)->text(), QStringLiteral("退出软件"));
 
     actions.at(0)->trigger();
     QVERIFY(!window.isVisible());
@@ -447,9 +451,48 @@ void MainWindowTest::trayMenu() {
         ++asked;
         return false;
     });
-    actions.at(3)->trigger();
+    actions.at(4)->trigger();
     QVERIFY(window.close());
     QCOMPARE(asked, 0);
+}
+
+// The language menu remembers a choice like any other setting; a language that is not the
+// interface's offers to open the window again in it (asked in that language), never while a
+// job runs. A choice not taken now still holds at the next start, whatever the locale.
+void MainWindowTest::languageChoice() {
+    test::RunDir dir;
+    MainWindow window;
+    QStringList asked;
+    bool answer = false;
+    window.setReopenQuestion([&](Language language, bool listsHaveRows) {
+        asked << languageCode(language) + (listsHaveRows ? QStringLiteral(" rows") : QString());
+        return answer;
+    });
+    LanguageMenu *menu = window.languageMenu();
+    QVERIFY(menu->action(Language::Chinese)->isChecked());
+    QCOMPARE(window.findChild<QToolButton *>(QStringLiteral("界面语言"))->text(), QStringLiteral("中文"));
+    window.convertList()->appendVideos({QStringLiteral("/v/a.mp4")});
+
+    menu->action(Language::English)->trigger();
+    QCOMPARE(readSetting(settingKeys::language()), QStringLiteral("en"));
+    QCOMPARE(asked, QStringList{"en rows"});
+    QVERIFY(menu->action(Language::English)->isChecked());
+    QVERIFY(!window.reopenRequested());
+    QCOMPARE(chooseLanguage(readSetting(settingKeys::language()), QStringLiteral("zh_CN")),
+             Language::English);
+
+    // The interface's own language: remembered, nothing to ask.
+    menu->action(Language::Chinese)->trigger();
+    QCOMPARE(readSetting(settingKeys::language()), QStringLiteral("zh"));
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(chooseLanguage(readSetting(settingKeys::language()), QStringLiteral("en_US")),
+             Language::Chinese);
+
+    answer = true;
+    window.convertList()->clearAll();
+    menu->action(Language::English)->trigger();
+    QCOMPARE(asked.last(), QStringLiteral("en"));
+    QVERIFY(window.reopenRequested());
 }
 
 void MainWindowTest::destructionEndsOnlyOurToolAndReleasesWorkers() {

@@ -174,8 +174,9 @@ void TestMergeController::failedPairsAreListed() {
     QVERIFY2(p.reports.first().startsWith(
                  "完成 1 个，失败 1 个，已停止 0 个\n以下新视频未能生成：\n1_2_bad.mp4："),
              qPrintable(p.reports.first()));
-    QCOMPARE(p.controller->lastFailures().size(), 1);
-    QVERIFY(p.controller->lastFailures().first().startsWith("1_2_bad.mp4："));
+    // The status once, then what was found; the interface's colon and brackets.
+    QCOMPARE(p.controller->lastFailures(),
+             QStringList{"1_2_bad.mp4：不是视频文件（无法读取：文件为空、不完整或不是媒体文件）"});
     QCOMPARE(filesIn(run.path() + "/out"), QStringList{"1_1_good.mp4"});
 
     // The page's own line says how the run went.
