@@ -1182,6 +1182,13 @@ Quit the program?</translation>
     </message>
 </context>
 <context>
+    <name>yz::RunDirectory</name>
+    <message>
+        <source>新媒体</source>
+        <translation>New videos</translation>
+    </message>
+</context>
+<context>
     <name>yz::RunLine</name>
     <message>
         <source>打开输出文件夹</source>
@@ -1202,13 +1209,6 @@ Quit the program?</translation>
     <message>
         <source>重试失败项（%1 个）</source>
         <translation>Retry failed (%1)</translation>
-    </message>
-</context>
-<context>
-    <name>yz::RunDirectory</name>
-    <message>
-        <source>新媒体</source>
-        <translation>New videos</translation>
     </message>
 </context>
 <context>
