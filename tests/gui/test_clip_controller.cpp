@@ -276,7 +276,10 @@ void TestClipController::rerunClearsItsRowsAndShowsTheWholeChain() {
         if (seconds > 0)
             known << seconds;
     }
-    QVERIFY2(known.size() >= 2 && known.last() < known.first(), qPrintable(QDebug::toString(left)));
+    // The first estimate comes before ffmpeg has said its speed and may be low; from its
+    // highest, the time left falls.
+    QVERIFY2(known.size() >= 2 && known.last() < *std::max_element(known.cbegin(), known.cend()),
+             qPrintable(QDebug::toString(left)));
     QTRY_COMPARE(left.last(), 0);
     QTRY_COMPARE(p.controller->runLine()->label->text(), QStringLiteral("完成 2 个，失败 0 个，已停止 0 个"));
 }
