@@ -70,9 +70,9 @@ out=$(cd "$work" && yanzhou-cli --lang en convert --format ts --into "$work/out"
 # Without a folder of the user's own, an installed copy saves where videos are kept, never in
 # its hidden data folder: ~/Videos/新媒体, or the English name in English.
 out=$(cd "$work" && yanzhou-cli clip --hflip clip.mp4)
-[[ "$out" == 任务完成$'\t'"$HOME/Videos/新媒体/clip.mp4"$'\t'* ]] || fail "default output folder: $out"
+[[ "$out" == ">任务完成<"$'\t'"$HOME/Videos/新媒体/clip.mp4"$'\t'* ]] || fail "default output folder: $out"
 [ -s "$HOME/Videos/新媒体/clip.mp4" ] || fail "no output in ~/Videos/新媒体"
 out=$(cd "$work" && yanzhou-cli --lang en clip --hflip clip.mp4)
-[[ "$out" == Done$'\t'"$HOME/Videos/New videos/clip.mp4"$'\t'* ]] || fail "default output folder (en): $out"
+[[ "$out" == ">Done<"$'\t'"$HOME/Videos/New videos/clip.mp4"$'\t'* ]] || fail "default output folder (en): $out"
 [ ! -e "$HOME/.local/share/yanzhou/新媒体" ] || fail "an output folder in the hidden data folder"
 echo "test-package: passed"
