@@ -68,7 +68,7 @@ double editWeight(ClipEdit edit) {
 
 } // namespace
 
-ClipJob::ClipJob(VideoList *list, QObject *parent) : BatchJob(parent), m_list(list) {
+ClipJob::ClipJob(VideoList *list, QObject *parent) : BatchJob(parent), m_list(list), m_rows(list) {
     if (m_list)
         connect(m_list, &QAbstractItemModel::rowsInserted, this,
                 [this](const QModelIndex &, int first, int last) { onRowsAdded(first, last); });
@@ -89,26 +89,10 @@ QString ClipJob::failedStatus(const QString &step) {
 bool ClipJob::start(const ClipOptions &options, const QList<quint64> &only) {
     if (state() != State::Idle || !m_list || m_list->itemCount() == 0)
         return false;
-    QList<quint64> ids;
-    QList<int> rows;
-    for (const quint64 id : only) {
-        if (const int row = m_list->indexOfId(id); row >= 0) {
-            ids.append(id);
-            rows.append(row);
-        }
-    }
-    if (!only.isEmpty() && ids.isEmpty())
+    const QList<int> rows = m_rows.choose(only);
+    if (rows.isEmpty())
         return false;
-    if (only.isEmpty()) {
-        for (int row = 0; row < m_list->itemCount(); ++row)
-            rows.append(row);
-    }
     m_options = options;
-    {
-        QMutexLocker locker(&m_idsMutex);
-        m_only = ids;
-        m_taking = false;
-    }
     // A dry run lists its lines in the rows' order.
     return launch(static_cast<int>(rows.size()), options.dryRun ? 1 : options.workers, plannedSeconds(rows));
 }
@@ -132,29 +116,18 @@ QList<double> ClipJob::plannedSeconds(const QList<int> &rows) const {
 void ClipJob::onRowsAdded(int first, int last) {
     if (state() != State::Running || m_options.dryRun)
         return;
-    QList<int> rows;
-    QMutexLocker locker(&m_idsMutex);
-    // Before the run has taken its rows, the new ones are among them already.
-    if (!m_taking)
-        return;
-    const qsizetype before = m_ids.size();
-    for (int row = first; row <= last; ++row) {
-        m_ids.append(m_list->itemId(row));
-        rows.append(row);
-    }
-    {
-        // A target never replaces one of the list's videos, the new ones included.
-        QMutexLocker taken(&m_takenMutex);
-        for (const int row : std::as_const(rows))
-            m_taken.insert(m_list->itemText(row, VideoList::PathColumn));
-    }
-    if (!extendRun(last - first + 1, plannedSeconds(rows)))
-        m_ids.resize(before);
-}
-
-quint64 ClipJob::idAt(int index) const {
-    QMutexLocker locker(&m_idsMutex);
-    return m_ids.value(index);
+    m_rows.add(first, last, [&] {
+        QList<int> rows;
+        for (int row = first; row <= last; ++row)
+            rows.append(row);
+        {
+            // A target never replaces one of the list's videos, the new ones included.
+            QMutexLocker taken(&m_takenMutex);
+            for (const int row : std::as_const(rows))
+                m_taken.insert(m_list->itemText(row, VideoList::PathColumn));
+        }
+        return extendRun(last - first + 1, plannedSeconds(rows));
+    });
 }
 
 void ClipJob::beginStep(Row &row, double weight) {
@@ -172,16 +145,9 @@ int ClipJob::beginRun() {
     // A dry run writes nothing and holds no folder; another run on the same run directory makes
     // this one work in a folder of its own.
     m_workFolder = m_options.dryRun ? workFolderPath() : m_workLease.acquire(QStringLiteral("v_tempx"));
-    QList<quint64> ids;
-    {
-        // The rows the list holds at the start (or those a retry names), followed wherever they
-        // move; a new run clears the statuses of the rows it will make.
-        QMutexLocker locker(&m_idsMutex);
-        m_ids = m_only.isEmpty() ? rowIds(m_list) : m_only;
-        m_taking = true;
-        ids = m_ids;
-    }
-    for (const quint64 id : std::as_const(ids))
+    // A new run clears the statuses of the rows it will make.
+    const QList<quint64> ids = m_rows.begin();
+    for (const quint64 id : ids)
         setStatus(id, QString());
     {
         QMutexLocker locker(&m_takenMutex);
@@ -322,7 +288,7 @@ bool ClipJob::step(Row &row, const ArgLine &line, const QString &output, bool vi
 }
 
 void ClipJob::runItem(int index, int /*count*/) {
-    const quint64 id = idAt(index);
+    const quint64 id = m_rows.at(index);
     const int listRow = m_list->indexOfId(id);
     if (listRow < 0) { // removed while the job ran
         dropItem();
@@ -512,7 +478,7 @@ void ClipJob::failRow(const Row &row, const QString &status, const QString &reas
 }
 
 void ClipJob::reportNotStarted(int index) {
-    const quint64 id = idAt(index);
+    const quint64 id = m_rows.at(index);
     const int listRow = m_list->indexOfId(id);
     if (listRow < 0 || m_options.dryRun) // removed while the job ran; a dry run lists commands only
         return;

@@ -5,6 +5,7 @@
 #include "jobs/clip/clip_options.h"
 #include "jobs/clip/fast_trim.h"
 #include "jobs/frame/batch_job.h"
+#include "jobs/frame/list_run_rows.h"
 #include "tool/output_safety.h"
 
 #include <QList>
@@ -62,8 +63,6 @@ private:
 
     /// Rows added to the list while a run goes on join it.
     void onRowsAdded(int first, int last);
-    /// The identity of the run's item `index`.
-    quint64 idAt(int index) const;
     /// The seconds of work of each row, as the list's probed durations and the trim tell.
     QList<double> plannedSeconds(const QList<int> &rows) const;
     /// The row goes on to its next step, of the weight given among the steps still to come.
@@ -112,11 +111,8 @@ private:
     QString m_program;
     QString m_workFolder;
     WorkFolderLease m_workLease; // the run's hold on its work folder
-    mutable QMutex m_idsMutex;   // the rows of the run grow while it goes on
-    QList<quint64> m_ids;
-    QList<quint64> m_only; // the rows a retry makes; empty: all
-    bool m_taking = false; // rows added now join the run
-    QMutex m_takenMutex;   // rows side by side take their targets one at a time
+    ListRunRows m_rows;
+    QMutex m_takenMutex; // rows side by side take their targets one at a time
     PathSet m_taken;
     QString m_problem;    // a reason no row can be made, shown as each row's status
     QString m_fontName;   // the font's name in the tool's folder

@@ -48,7 +48,7 @@ const QString kNoPicture = QStringLiteral("；只有声音，没有视频画面"
 
 } // namespace
 
-ConvertJob::ConvertJob(VideoList *list, QObject *parent) : BatchJob(parent), m_list(list) {
+ConvertJob::ConvertJob(VideoList *list, QObject *parent) : BatchJob(parent), m_list(list), m_rows(list) {
     if (m_list)
         connect(m_list, &QAbstractItemModel::rowsInserted, this,
                 [this](const QModelIndex &, int first, int last) { onRowsAdded(first, last); });
@@ -61,41 +61,18 @@ ConvertJob::~ConvertJob() {
 bool ConvertJob::start(const ConvertOptions &options, const QList<quint64> &only) {
     if (!m_list || m_list->itemCount() == 0 || state() != State::Idle)
         return false;
-    QList<quint64> rows;
-    for (const quint64 id : only) {
-        if (m_list->indexOfId(id) >= 0)
-            rows.append(id);
-    }
-    if (!only.isEmpty() && rows.isEmpty())
+    const QList<int> rows = m_rows.choose(only);
+    if (rows.isEmpty())
         return false;
     m_options = options;
-    {
-        QMutexLocker locker(&m_idsMutex);
-        m_only = rows;
-        m_taking = false;
-    }
     // A dry run lists its lines in the rows' order.
-    return launch(rows.isEmpty() ? m_list->itemCount() : static_cast<int>(rows.size()),
-                  options.dryRun ? 1 : options.workers);
+    return launch(static_cast<int>(rows.size()), options.dryRun ? 1 : options.workers);
 }
 
 void ConvertJob::onRowsAdded(int first, int last) {
     if (state() != State::Running || m_options.dryRun)
         return;
-    QMutexLocker locker(&m_idsMutex);
-    // Before the run has taken its rows, the new ones are among them already.
-    if (!m_taking)
-        return;
-    const qsizetype before = m_ids.size();
-    for (int row = first; row <= last; ++row)
-        m_ids.append(m_list->itemId(row));
-    if (!extendRun(last - first + 1))
-        m_ids.resize(before);
-}
-
-quint64 ConvertJob::idAt(int index) const {
-    QMutexLocker locker(&m_idsMutex);
-    return m_ids.value(index);
+    m_rows.add(first, last, [&] { return extendRun(last - first + 1); });
 }
 
 void ConvertJob::addRowPaths() {
@@ -107,14 +84,8 @@ void ConvertJob::addRowPaths() {
 int ConvertJob::beginRun() {
     // The rows the list holds at the start (or those a retry names), followed wherever they
     // move; a new run clears the statuses of the rows it will make.
-    QList<quint64> ids;
-    {
-        QMutexLocker locker(&m_idsMutex);
-        m_ids = m_only.isEmpty() ? rowIds(m_list) : m_only;
-        m_taking = true;
-        ids = m_ids;
-    }
-    for (const quint64 id : std::as_const(ids))
+    const QList<quint64> ids = m_rows.begin();
+    for (const quint64 id : ids)
         postStatus(m_list, id, QString());
     if (!m_options.beside && !m_options.dryRun)
         ensureFolder(m_options.folder);
@@ -160,7 +131,7 @@ QString deleteSource(const QString &source) {
 } // namespace
 
 void ConvertJob::runItem(int index, int /*count*/) {
-    const quint64 id = idAt(index);
+    const quint64 id = m_rows.at(index);
     const int row = m_list->indexOfId(id);
     if (row < 0) { // removed while the job ran
         dropItem();
@@ -426,7 +397,7 @@ void ConvertJob::runItem(int index, int /*count*/) {
 }
 
 void ConvertJob::reportNotStarted(int index) {
-    const quint64 id = idAt(index);
+    const quint64 id = m_rows.at(index);
     const int row = m_list->indexOfId(id);
     if (row < 0 || m_options.dryRun) // removed while the job ran; a dry run lists commands only
         return;

@@ -4,6 +4,7 @@
 #include "jobs/convert/convert_options.h"
 #include "jobs/convert/convert_plan.h"
 #include "jobs/frame/batch_job.h"
+#include "jobs/frame/list_run_rows.h"
 #include "tool/output_safety.h"
 #include "tool/stream_probe.h"
 
@@ -50,8 +51,6 @@ private:
 
     /// Rows added to the list while a run goes on join it.
     void onRowsAdded(int first, int last);
-    /// The identity of the run's item `index`.
-    quint64 idAt(int index) const;
 
     /// Whether an MP4 or MOV edit list hides the first video frames of the file (ffprobe marks
     /// them to be discarded); false where no ffprobe stands with the tool.
@@ -65,10 +64,7 @@ private:
     VideoList *const m_list;
     // The run's state, owned by the worker while it runs.
     ConvertOptions m_options;
-    mutable QMutex m_idsMutex; // the rows of the run grow while it goes on
-    QList<quint64> m_ids;
-    QList<quint64> m_only; // the rows a retry makes; empty: all
-    bool m_taking = false; // rows added now join the run
+    ListRunRows m_rows;
     /// The list's paths and the outputs this run has planned so far; a target is never one of
     /// them. Rows side by side take their targets one at a time.
     QMutex m_takenMutex;

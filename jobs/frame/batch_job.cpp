@@ -359,15 +359,4 @@ void BatchJob::postEnsureVisible(VideoList *list, quint64 id) {
         QMetaObject::invokeMethod(list, show, Qt::QueuedConnection);
 }
 
-QList<quint64> BatchJob::rowIds(const VideoList *list) {
-    QList<quint64> ids;
-    if (!list)
-        return ids;
-    const int count = list->itemCount();
-    ids.reserve(count);
-    for (int row = 0; row < count; ++row)
-        ids.append(list->itemId(row));
-    return ids;
-}
-
 } // namespace yz

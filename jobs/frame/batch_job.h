@@ -172,8 +172,6 @@ protected:
     /// Asks the views to follow the row with identity `id`, the job's current row (posted as
     /// postStatus()).
     static void postEnsureVisible(VideoList *list, quint64 id);
-    /// The identities of the rows the list holds now, in order.
-    static QList<quint64> rowIds(const VideoList *list);
 
     /// Why a run failed, for ItemDetail::reason: what the tool's output names (failureReason),
     /// or how the tool ended. Empty for a success, a stop and a missing tool (whose status
