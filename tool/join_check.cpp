@@ -1,5 +1,7 @@
 #include "tool/join_check.h"
 
+#include "tool/stream_probe.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,32 +10,6 @@
 namespace yz {
 
 namespace {
-
-QString text(const QJsonObject &o, const char *key) {
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble())
-        return QString::number(v.toDouble(), 'g', 12);
-    return {};
-}
-
-double rate(const QString &fraction) {
-    const qsizetype slash = fraction.indexOf(u'/');
-    if (slash < 0)
-        return fraction.toDouble();
-    const double d = fraction.mid(slash + 1).toDouble();
-    return d > 0 ? fraction.left(slash).toDouble() / d : 0;
-}
-
-int rotation(const QJsonObject &stream) {
-    for (const QJsonValue &item : stream.value(QLatin1String("side_data_list")).toArray()) {
-        const QJsonValue r = item.toObject().value(QLatin1String("rotation"));
-        if (r.isDouble())
-            return ((qRound(r.toDouble() / 90.0) % 4) + 4) % 4 * 90;
-    }
-    return 0;
-}
 
 QChar kindLetter(const QString &type) {
     if (type == QLatin1String("video"))
@@ -73,42 +49,42 @@ JoinSignature readJoinSignature(const QString &output) {
     const QJsonArray streams = root.value(QLatin1String("streams")).toArray();
     for (const QJsonValue &value : streams) {
         const QJsonObject stream = value.toObject();
-        const QString type = text(stream, "codec_type");
+        const QString type = probeText(stream, "codec_type");
         s.layout += kindLetter(type);
         const bool cover = stream.value(QLatin1String("disposition"))
                                .toObject()
                                .value(QLatin1String("attached_pic"))
                                .toInt() != 0;
         if (type == QLatin1String("video") && !cover && s.videoCodec.isEmpty()) {
-            s.videoCodec = text(stream, "codec_name");
+            s.videoCodec = probeText(stream, "codec_name");
             s.size = QSize(stream.value(QLatin1String("width")).toInt(),
                            stream.value(QLatin1String("height")).toInt());
-            s.frameRate = rate(text(stream, "r_frame_rate"));
+            s.frameRate = probeRate(probeText(stream, "r_frame_rate"));
             s.video = QStringList{s.videoCodec,
-                                  text(stream, "profile"),
-                                  text(stream, "level"),
+                                  probeText(stream, "profile"),
+                                  probeText(stream, "level"),
                                   QStringLiteral("%1x%2").arg(s.size.width()).arg(s.size.height()),
-                                  text(stream, "sample_aspect_ratio"),
-                                  text(stream, "pix_fmt"),
-                                  text(stream, "field_order"),
-                                  text(stream, "r_frame_rate"),
-                                  text(stream, "time_base"),
-                                  text(stream, "extradata_hash"),
-                                  QString::number(rotation(stream))}
+                                  probeText(stream, "sample_aspect_ratio"),
+                                  probeText(stream, "pix_fmt"),
+                                  probeText(stream, "field_order"),
+                                  probeText(stream, "r_frame_rate"),
+                                  probeText(stream, "time_base"),
+                                  probeText(stream, "extradata_hash"),
+                                  QString::number(probeRotation(stream))}
                           .join(u'|');
         } else if (type == QLatin1String("audio") && s.audioCodec.isEmpty()) {
-            s.audioCodec = text(stream, "codec_name");
+            s.audioCodec = probeText(stream, "codec_name");
             s.audio = QStringList{s.audioCodec,
-                                  text(stream, "profile"),
-                                  text(stream, "sample_rate"),
-                                  text(stream, "channels"),
-                                  text(stream, "channel_layout"),
-                                  text(stream, "time_base"),
-                                  text(stream, "extradata_hash")}
+                                  probeText(stream, "profile"),
+                                  probeText(stream, "sample_rate"),
+                                  probeText(stream, "channels"),
+                                  probeText(stream, "channel_layout"),
+                                  probeText(stream, "time_base"),
+                                  probeText(stream, "extradata_hash")}
                           .join(u'|');
         }
     }
-    const QString duration = text(root.value(QLatin1String("format")).toObject(), "duration");
+    const QString duration = probeText(root.value(QLatin1String("format")).toObject(), "duration");
     bool ok = false;
     const double seconds = duration.toDouble(&ok);
     s.duration = ok ? seconds : -1;

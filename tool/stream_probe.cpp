@@ -13,22 +13,37 @@
 
 namespace yz {
 
-namespace {
-
 // "30000/1001" as frames per second; 0 for "0/0" and anything else.
-double rate(const QString &ratio) {
-    const qsizetype slash = ratio.indexOf(u'/');
+double probeRate(const QString &fraction) {
+    const qsizetype slash = fraction.indexOf(u'/');
     bool ok = false;
-    const double num = ratio.left(slash).toDouble(&ok);
+    const double num = fraction.left(slash).toDouble(&ok);
     if (!ok)
         return 0;
     if (slash < 0)
         return num;
-    const double den = ratio.mid(slash + 1).toDouble(&ok);
+    const double den = fraction.mid(slash + 1).toDouble(&ok);
     return ok && den > 0 ? num / den : 0;
 }
 
-} // namespace
+QString probeText(const QJsonObject &object, const char *key) {
+    const QJsonValue v = object.value(QLatin1String(key));
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble())
+        return QString::number(v.toDouble(), 'g', 12);
+    return {};
+}
+
+// The display matrix turns the other way round from the picture's rotation.
+int probeRotation(const QJsonObject &stream) {
+    for (const QJsonValue &side : stream.value(QLatin1String("side_data_list")).toArray()) {
+        const QJsonValue r = side.toObject().value(QLatin1String("rotation"));
+        if (r.isDouble())
+            return quarterTurn(-r.toDouble());
+    }
+    return 0;
+}
 
 MediaFacts readProbeJson(const QString &output) {
     MediaFacts facts;
@@ -61,7 +76,7 @@ MediaFacts readProbeJson(const QString &output) {
         s.pixelFormat = o.value(QStringLiteral("pix_fmt")).toString();
         s.channels = o.value(QStringLiteral("channels")).toInt();
         s.sampleRate = o.value(QStringLiteral("sample_rate")).toString().toInt();
-        s.fps = rate(o.value(QStringLiteral("avg_frame_rate")).toString());
+        s.fps = probeRate(o.value(QStringLiteral("avg_frame_rate")).toString());
         const QStringList sar = o.value(QStringLiteral("sample_aspect_ratio")).toString().split(u':');
         if (sar.size() == 2)
             s.sampleAspect = QSize(sar.at(0).toInt(), sar.at(1).toInt());
@@ -74,11 +89,7 @@ MediaFacts readProbeJson(const QString &output) {
         const QString field = o.value(QStringLiteral("field_order")).toString();
         s.interlaced = field == QLatin1String("tt") || field == QLatin1String("bb") ||
                        field == QLatin1String("tb") || field == QLatin1String("bt");
-        for (const QJsonValue &side : o.value(QStringLiteral("side_data_list")).toArray()) {
-            const QJsonValue r = side.toObject().value(QStringLiteral("rotation"));
-            if (r.isDouble())
-                s.rotation = quarterTurn(-r.toDouble());
-        }
+        s.rotation = probeRotation(o);
         const QString rotate =
             o.value(QStringLiteral("tags")).toObject().value(QStringLiteral("rotate")).toString();
         if (!rotate.isEmpty() && s.rotation == 0)

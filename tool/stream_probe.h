@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class QJsonObject;
+
 // Asking about a media file: ffprobe's JSON ("-show_format -show_streams -show_chapters -of
 // json") where an ffprobe stands beside the tool, otherwise the tool's own description of its
 // input ("ffmpeg -i"); both read into the one model (media_facts.h).
@@ -13,6 +15,14 @@ namespace yz {
 
 /// Reads ffprobe's output: its JSON, after any error lines it printed first.
 MediaFacts readProbeJson(const QString &output);
+/// A value of ffprobe's JSON as text: strings as they stand, numbers written out; empty when
+/// the key is absent.
+QString probeText(const QJsonObject &object, const char *key);
+/// A rate as ffprobe writes it ("30000/1001", "25") as a number; 0 for "0/0" and anything
+/// unreadable.
+double probeRate(const QString &fraction);
+/// The quarter turn (0, 90, 180 or 270) a stream's display matrix in its side data asks for.
+int probeRotation(const QJsonObject &stream);
 /// The ffprobe that belongs with the tool: beside it, beside the file it links to, or on
 /// the PATH; empty when there is none.
 QString probeProgramFor(const QString &tool);

@@ -2,6 +2,7 @@
 
 #include "jobs/merge/merge_lines.h"
 #include "tool/join_check.h"
+#include "tool/stream_probe.h"
 
 #include <QFile>
 #include <QHash>
@@ -25,11 +26,6 @@ constexpr double kSeekLead = 0.0005;
 
 QString seconds(double value) {
     return QString::number(std::max(0.0, value), 'f', 6);
-}
-
-QString jsonText(const QJsonObject &o, const char *key) {
-    const QJsonValue v = o.value(QLatin1String(key));
-    return v.isString() ? v.toString() : v.isDouble() ? QString::number(v.toDouble(), 'g', 12) : QString();
 }
 
 // libx264's profile for ffprobe's name of it; empty for one it does not make.
@@ -78,24 +74,20 @@ FastTrimSource readFastTrimSource(const QString &output) {
     if (streams.isEmpty())
         return source;
     const QJsonObject stream = streams.first().toObject();
-    source.codec = jsonText(stream, "codec_name");
-    source.profile = jsonText(stream, "profile");
+    source.codec = probeText(stream, "codec_name");
+    source.profile = probeText(stream, "profile");
     source.level = stream.value(QLatin1String("level")).toInt();
-    source.pixelFormat = jsonText(stream, "pix_fmt");
-    const QString order = jsonText(stream, "field_order");
+    source.pixelFormat = probeText(stream, "pix_fmt");
+    const QString order = probeText(stream, "field_order");
     source.interlaced =
         !order.isEmpty() && order != QLatin1String("progressive") && order != QLatin1String("unknown");
-    for (const QJsonValue &item : stream.value(QLatin1String("side_data_list")).toArray()) {
-        const QJsonValue r = item.toObject().value(QLatin1String("rotation"));
-        if (r.isDouble())
-            source.rotation = ((qRound(r.toDouble() / 90.0) % 4) + 4) % 4 * 90;
-    }
-    const double start = jsonText(root.value(QLatin1String("format")).toObject(), "start_time").toDouble();
+    source.rotation = probeRotation(stream);
+    const double start = probeText(root.value(QLatin1String("format")).toObject(), "start_time").toDouble();
     for (const QJsonValue &value : root.value(QLatin1String("packets")).toArray()) {
         const QJsonObject packet = value.toObject();
-        const QString flags = jsonText(packet, "flags");
+        const QString flags = probeText(packet, "flags");
         bool timed = false;
-        const double time = jsonText(packet, "pts_time").toDouble(&timed);
+        const double time = probeText(packet, "pts_time").toDouble(&timed);
         if (flags.contains(u'D'))
             continue;
         if (!timed) // a picture without a time cannot be placed: no plan
