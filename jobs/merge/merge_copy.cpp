@@ -208,11 +208,20 @@ bool MergeJob::finishCopiedPair(int index, const Piece &joined, const QString &t
     if (!dryRun)
         removeFile(joined.path);
     if (!written || (!dryRun && !replaceFile(partial, target))) {
+        const QString reason = written ? QStringLiteral("无法用新文件替换“%1”").arg(target) : t_stepReason;
         if (!dryRun)
             removeFile(partial);
         if (abortRequested()) {
             monitor()->setLastStatus(mergeStatus::Stopped);
             finishItem(index, mergeStatus::Stopped, QString(), description);
+            return true;
+        }
+        // Pairs side by side had their parts made before the first pair, and none for a pair
+        // whose copy was joined: it ends here, with what the packaging said.
+        if (m_prepared) {
+            const QString status = failureStatus(mergeStatus::FinalFailed);
+            monitor()->setLastStatus(status);
+            finishItem(index, status, QString(), description, ItemDetail{reason, *note, 0});
             return true;
         }
         // Packaged as it is the join would not go: the pair is encoded as always.

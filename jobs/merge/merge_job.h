@@ -159,7 +159,8 @@ private:
     /// The pieces the pairs need that were not joined as they are (counting their uses again).
     Needed neededBeyondCopies();
     /// Packages a copied join into the pair's target and reports the pair. False when it could
-    /// not be packaged and the pair is to be encoded (the note says so).
+    /// not be packaged and the pair is to be encoded (the note says so); with the parts made
+    /// before the pairs (none for this pair) such a pair is reported as failed instead.
     bool finishCopiedPair(int index, const Piece &joined, const QString &target, const QString &description,
                           QString *note);
     /// The line with its picture encode made by the run's encoder (chosen at the first encode).

@@ -75,6 +75,7 @@ private Q_SLOTS:
     void alikeJoinedAsTheyAre_data();
     void alikeJoinedAsTheyAre();
     void failedCheckEncodes();
+    void failedPackagingSideBySide();
 
 private:
     QTemporaryDir m_media;
@@ -200,6 +201,37 @@ void TestMergeCopy::failedCheckEncodes() {
         encoded = encoded || line.contains(QStringLiteral("-vcodec h264"));
     QVERIFY(encoded);
     QCOMPARE(filesIn(out), QStringList{QStringLiteral("1_1_a.mp4")});
+}
+
+// Side by side the parts are made before the pairs, none for a copied pair: when its packaging
+// fails (staged: the disk is full) the pair fails with that reason, and the part another pair
+// still needs stays for it.
+void TestMergeCopy::failedPackagingSideBySide() {
+    if (BatchJob::maxWorkers() < 2)
+        QSKIP("one processor");
+    RunDir run;
+    QVERIFY(installScriptTool(
+        QStringLiteral(
+            "case \"$*\" in *copy-1.mkv*1_1_a*) echo 'av_interleaved_write_frame(): No space left on "
+            "device' >&2; exit 1;; esac\nexec '%1' \"$@\"")
+            .arg(ffmpegPath())));
+    const QString out = run.path() + QStringLiteral("/out");
+    const CliRun r =
+        runCli({QStringLiteral("merge"), QStringLiteral("--copy-when-possible"), QStringLiteral("--jobs"),
+                QStringLiteral("2"), QStringLiteral("--into"), out, QStringLiteral("--first"), m_intro,
+                QStringLiteral("--second"), m_a, m_b, m_small},
+               run);
+    QCOMPARE(r.exitCode, 1);
+    QStringList lines = r.lines();
+    lines.sort();
+    QCOMPARE(
+        lines,
+        (QStringList{
+            QStringLiteral("任务完成\t%1/1_2_b.mp4\t%2+%3\t\t流复制，未重新编码").arg(out, m_intro, m_b),
+            QStringLiteral("任务完成\t%1/1_3_small.mp4\t%2+%3\t\t重新编码（画面参数不同）")
+                .arg(out, m_intro, m_small),
+            QStringLiteral("失败：封装\t-\t%1+%2\t磁盘空间不足\t流复制，未重新编码").arg(m_intro, m_a)}));
+    QCOMPARE(filesIn(out), (QStringList{QStringLiteral("1_2_b.mp4"), QStringLiteral("1_3_small.mp4")}));
 }
 
 QTEST_GUILESS_MAIN(TestMergeCopy)
