@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace yz {
 
@@ -46,13 +47,16 @@ void MergeJob::readSignatures() {
         m_copyProblems.fill(QStringLiteral("找不到 ffprobe"), m_pairs.size());
         return;
     }
-    for (qsizetype k = 0; k < sources.size() && !abortRequested(); ++k) {
+    // One probe per source, side by side with several workers; each writes its own slot.
+    std::vector<JoinSignature> probed(sources.size());
+    spread(int(sources.size()), [&](int k) {
         if (!sourceProblem(sources.at(k)).isEmpty())
-            continue; // never opened: a pipe would block the probe
+            return; // never opened: a pipe would block the probe
         QString output;
         run(prober, joinSignatureLine(shortForm(sources.at(k))), {}, &output);
-        m_signatures[k] = readJoinSignature(output);
-    }
+        probed[k] = readJoinSignature(output);
+    });
+    m_signatures = QList<JoinSignature>(probed.begin(), probed.end());
     for (const int pair : std::as_const(m_pairs)) {
         QList<JoinSignature> parts;
         for (const int k : pairSources(pair / m_secondCount, pair % m_secondCount))
