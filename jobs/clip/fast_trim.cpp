@@ -2,6 +2,7 @@
 
 #include "jobs/merge/merge_lines.h"
 #include "tool/join_check.h"
+#include "tool/path_helpers.h"
 #include "tool/stream_probe.h"
 
 #include <QFile>
@@ -332,10 +333,8 @@ FastTrimOutcome runFastTrim(const FastTrimTask &task) {
                              tail,
                              list};
     const auto tidy = [&pieces] {
-        for (const QString &piece : pieces) {
-            if (!piece.isEmpty())
-                QFile::remove(piece);
-        }
+        for (const QString &piece : pieces)
+            removeFile(piece);
     };
     const auto fail = [&](const ToolResult &result, const QString &why) {
         tidy();
@@ -350,11 +349,8 @@ FastTrimOutcome runFastTrim(const FastTrimTask &task) {
         if (!result.succeeded())
             return fail(result, QStringLiteral("分段失败"));
     }
-    QFile listFile(list);
-    const QByteArray text = fastTrimListText(head, copy, tail, plan).toUtf8();
-    if (!listFile.open(QIODevice::WriteOnly) || listFile.write(text) != text.size())
+    if (!writeListFile(list, fastTrimListText(head, copy, tail, plan)))
         return fail(ToolResult(), QStringLiteral("无法写入工作文件"));
-    listFile.close();
     QFile::remove(task.outFile);
     const ToolResult joined = task.runner(task.tool, join, task.progress, &output);
     tidy();
