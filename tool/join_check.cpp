@@ -113,14 +113,11 @@ QString copyJoinProblem(const QList<JoinSignature> &parts) {
     return {};
 }
 
-ArgLine decodeCheckLine(const QString &path, double from, double length) {
-    ArgLine line;
-    line.opts(QStringLiteral("-v warning -stats -reinit_filter 0"));
-    if (from >= 0)
-        line.opts(QStringLiteral("-ss")).arg(QString::number(from, 'f', 3));
-    if (length > 0)
-        line.opts(QStringLiteral("-t")).arg(QString::number(length, 'f', 3));
-    return line.opts(QStringLiteral("-i")).path(path).opts(QStringLiteral("-map 0:v:0 -f null -"));
+ArgLine decodeCheckLine(const QString &path) {
+    return ArgLine()
+        .opts(QStringLiteral("-v warning -stats -reinit_filter 0 -i"))
+        .path(path)
+        .opts(QStringLiteral("-map 0:v:0 -f null -"));
 }
 
 ArgLine decodeWindowsLine(const QString &path, const QList<double> &from, double length) {
