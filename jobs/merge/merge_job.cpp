@@ -219,21 +219,10 @@ void MergeJob::endRun() {
     m_secondLease.release();
 }
 
-QString MergeJob::describeFirst(int i) const {
-    return m_options.joinFirst ? m_options.firstSources.join(u'+') : m_options.firstSources.at(i);
-}
-
-QString MergeJob::describeSecond(int j) const {
-    return m_options.joinSecond ? m_options.secondSources.join(u'+') : m_options.secondSources.at(j);
-}
-
 void MergeJob::reportNotStarted(int index) {
     if (m_options.dryRun)
         return;
-    const int pair = m_pairs.at(index);
-    const int i = pair / m_secondCount;
-    const int j = pair % m_secondCount;
-    finishItem(index, frameStatus::NotStarted, QString(), describeFirst(i) + u'+' + describeSecond(j));
+    finishItem(index, frameStatus::NotStarted, QString(), mergePairSources(m_options, m_pairs.at(index)));
 }
 
 std::optional<QString> MergeJob::finishedOutput(const QString &wanted, int i, int j) {

@@ -106,8 +106,6 @@ private:
     /// The pair's output when a finished one stands already (skipDone).
     std::optional<QString> finishedOutput(const QString &wanted, int i, int j);
 
-    QString describeFirst(int i) const;
-    QString describeSecond(int j) const;
     /// The name pair (i, j)'s output asks for.
     QString wantedOutput(int i, int j) const;
 

@@ -15,7 +15,7 @@ void MergeJob::runItem(int index, int /*count*/) {
     const bool dryRun = m_options.dryRun;
     if (dryRun) // the item a planned line belongs to; a dry run goes one pair at a time
         m_pair = index;
-    const QString description = describeFirst(i) + u'+' + describeSecond(j);
+    const QString description = mergePairSources(m_options, pair);
 
     // A resumed run passes by a pair whose output stands whole; no part is re-encoded for it.
     std::optional<QString> finished;
