@@ -161,8 +161,10 @@ private:
     /// before the pairs (none for this pair) such a pair is reported as failed instead.
     bool finishCopiedPair(int index, const Piece &joined, const QString &target, const QString &description,
                           QString *note);
-    /// The line with its picture encode made by the run's encoder (chosen at the first encode).
-    ArgLine encodedLine(const ArgLine &line, bool fallback);
+    /// The line with its picture encode made by the run's encoder (chosen at the first encode,
+    /// libx264 for the rest of the run once a hardware encode "auto" chose failed); `used`
+    /// receives that encoder.
+    ArgLine encodedLine(const ArgLine &line, VideoEncoder *used = nullptr);
 
     // The run's state, owned by the worker while it runs.
     MergeOptions m_options;
@@ -214,7 +216,7 @@ private:
     QList<QString> m_copyProblems;     ///< by pair index; empty: its parts are alike
     QHash<int, Piece> m_copies;        ///< by pair index: copied joins made before the pairs
     QMutex m_encoderMutex;
-    std::optional<EncoderChoice> m_encoder;
+    std::optional<ItemEncoder> m_encoder; ///< the whole run's: a fallback holds for every later encode
 };
 
 } // namespace yz

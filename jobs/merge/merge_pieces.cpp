@@ -13,39 +13,46 @@ namespace yz {
 thread_local QString MergeJob::t_stepReason;
 thread_local QString MergeJob::t_stepNote;
 
-ArgLine MergeJob::encodedLine(const ArgLine &line, bool fallback) {
+ArgLine MergeJob::encodedLine(const ArgLine &line, VideoEncoder *used) {
     if (!encodesH264(line))
         return line;
     QMutexLocker locker(&m_encoderMutex);
     if (!m_encoder) {
-        m_encoder = chooseEncoder(m_options.encoding, m_program,
-                                  [this](const ArgLine &l, QString *out) { return run(m_program, l, {}, out); });
+        m_encoder =
+            ItemEncoder(chooseEncoder(m_options.encoding, m_program, [this](const ArgLine &l, QString *out) {
+                return run(m_program, l, {}, out);
+            }));
     }
-    return withEncoder(line, fallback ? m_encoder->fallback() : m_encoder->primary);
+    if (used)
+        *used = m_encoder->current();
+    return m_encoder->line(line);
 }
 
 bool MergeJob::step(const ArgLine &line, const QString &output, QString *captured,
                     const OutputHandler &handler) {
     if (m_options.dryRun) {
-        Q_EMIT commandPlanned(m_pair, m_program, encodedLine(line, false).text());
+        Q_EMIT commandPlanned(m_pair, m_program, encodedLine(line).text());
         return true;
     }
     // The join lines carry no "-y": an old file would make the tool ask.
     removeFile(output);
     QString printed;
     t_stepNote.clear();
-    ToolResult result = run(m_program, encodedLine(line, false), handler, &printed);
+    VideoEncoder used;
+    ToolResult result = run(m_program, encodedLine(line, &used), handler, &printed);
     bool ok = result.succeeded() && !outputWriteFailed(printed) && outputWritten(output);
-    // A hardware encoder "auto" chose failed: this piece is encoded with libx264.
-    if (!ok && result.end != ToolResult::End::Missing && !abortRequested() && encodesH264(line)) {
-        const VideoEncoder failed = [this] {
+    // A hardware encoder "auto" chose failed: this piece is encoded with libx264, and so is
+    // every later one of the run (another piece may have switched already).
+    if (!ok && result.end != ToolResult::End::Missing && !abortRequested() && used.hardware()) {
+        const bool fellBack = [&] {
             QMutexLocker locker(&m_encoderMutex);
-            return m_encoder && m_encoder->fallsBack ? m_encoder->primary : VideoEncoder();
+            m_encoder->fallBack(line);
+            return !m_encoder->current().hardware();
         }();
-        if (failed.hardware()) {
-            t_stepNote = fallbackNote(failed);
+        if (fellBack) {
+            t_stepNote = fallbackNote(used);
             removeFile(output);
-            result = run(m_program, encodedLine(line, true), handler, &printed);
+            result = run(m_program, encodedLine(line), handler, &printed);
             ok = result.succeeded() && !outputWriteFailed(printed) && outputWritten(output);
         }
     }

@@ -61,6 +61,7 @@ private Q_SLOTS:
     void settingsReachEveryEncode();
     void hardwareFallsBackPerItem_data();
     void hardwareFallsBackPerItem();
+    void mergeFallbackHoldsForTheRun();
 
 private:
     QTemporaryDir m_media;
@@ -177,6 +178,34 @@ void TestEncoderJobs::hardwareFallsBackPerItem() {
     }
     QVERIFY2(goodOnHardware, qPrintable(logged(log).join(u'\n')));
     QVERIFY2(badOnSoftware, qPrintable(logged(log).join(u'\n')));
+}
+
+// A merge's pieces share one encoder for the run: once NVENC failed (every hardware encode
+// fails here), the later pieces go to libx264 straight away instead of failing on it first.
+void TestEncoderJobs::mergeFallbackHoldsForTheRun() {
+    RunDir run(fakeToolPath());
+    QVERIFY(linkProbeFromSystemPath(run.toolPath()));
+    const QString log = run.path() + QStringLiteral("/tool.log");
+    QProcessEnvironment env = cliEnvironment(run.path());
+    env.insert(QStringLiteral("FAKE_TOOL_MODE"), QStringLiteral("forward"));
+    env.insert(QStringLiteral("FAKE_TOOL_FORWARD"), ffmpegPath());
+    env.insert(QStringLiteral("FAKE_TOOL_ENCODERS"), QStringLiteral("h264_nvenc"));
+    env.insert(QStringLiteral("FAKE_TOOL_FAIL_MATCH"), QStringLiteral(".mkv"));
+    env.insert(QStringLiteral("FAKE_TOOL_LOG"), log);
+    env.insert(QStringLiteral("YANZHOU_HW_TRIALS"), QStringLiteral("all"));
+    const QString out = run.path() + QStringLiteral("/out");
+    const CliRun r =
+        runCli(jobArgs(QStringLiteral("merge"), out, m_media.filePath(QStringLiteral("good.mp4")),
+                       m_media.filePath(QStringLiteral("bad.mp4"))),
+               env);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+    QCOMPARE(filesIn(out).size(), 2);
+    int onHardware = 0;
+    for (const QString &line : logged(log)) {
+        if (line.contains(QStringLiteral("h264_nvenc")) && !line.contains(QStringLiteral(" -f null -")))
+            ++onHardware;
+    }
+    QVERIFY2(onHardware == 1, qPrintable(logged(log).join(u'\n')));
 }
 
 QTEST_GUILESS_MAIN(TestEncoderJobs)
