@@ -62,6 +62,7 @@ QString readEarlierRun(BatchFlags &flags) {
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("--retry-failed: cannot read \"%1\"").arg(flags.retryFailed);
     int items = 0;
+    QStringList failed; // the sources of items without an output, in the run's order
     while (!file.atEnd()) {
         const QByteArray line = file.readLine().trimmed();
         if (line.isEmpty())
@@ -71,15 +72,21 @@ QString readEarlierRun(BatchFlags &flags) {
         if (source.isEmpty() || !item.contains(QStringLiteral("output")))
             continue; // the summary, a dry run's command
         ++items;
-        if (item.value(QStringLiteral("output")).isString()) {
+        if (item.value(QStringLiteral("output")).isString())
             flags.made.insert(source);
-            flags.notMade.removeAll(source);
-        } else if (!flags.made.contains(source) && !flags.notMade.contains(source)) {
-            flags.notMade.append(source);
-        }
+        else
+            failed.append(source);
     }
     if (items == 0)
         return QStringLiteral("--retry-failed: \"%1\" holds no item of a --json run").arg(flags.retryFailed);
+    // A source made by any of its items counts as made; the others once each, in order.
+    QSet<QString> listed;
+    for (const QString &source : std::as_const(failed)) {
+        if (!flags.made.contains(source) && !listed.contains(source)) {
+            listed.insert(source);
+            flags.notMade.append(source);
+        }
+    }
     return {};
 }
 

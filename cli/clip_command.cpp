@@ -13,6 +13,7 @@
 #include "jobs/clip/clip_settings.h"
 #include "jobs/clip/clip_values.h"
 #include "jobs/clip/font_list.h"
+#include "jobs/frame/start_checks.h"
 #include "lists/video_list.h"
 #include "tool/language.h"
 #include "tool/output_safety.h"
@@ -352,18 +353,21 @@ QString resolveFont(ClipRequest &request) {
     return {};
 }
 
-/// Writes the preview frame of every video into the output folder as NAME.png; returns the
-/// exit status.
+/// Writes the preview frame of every video into the output folder as NAME.png, replacing the
+/// picture of an earlier preview once the new one is made; returns the exit status.
 int writePreviews(const QStringList &videos, const ClipOptions &options, double at, Console &console) {
     const QString folder = options.folder.trimmed().isEmpty() ? defaultOutputFolder() : options.folder;
     if (!ensureFolder(folder))
         return startRefused(console, QStringLiteral("无法创建保存位置“%1”。").arg(folder));
     QTemporaryDir scratch;
+    // Named as a run names its outputs: a picture never takes the name of a given video nor of
+    // another picture of this run ("_new" then); one left by an earlier preview is replaced.
     PathSet taken;
+    for (const QString &video : videos)
+        taken.insert(video);
     int failed = 0;
     for (const QString &video : videos) {
-        const QString target =
-            uniqueTarget(joinPath(folder, fileTitle(video) + QStringLiteral(".png")), taken);
+        const QString target = runTarget(joinPath(folder, fileTitle(video) + QStringLiteral(".png")), taken);
         taken.insert(target);
         ClipPreviewRequest request;
         request.options = options;
@@ -371,6 +375,7 @@ int writePreviews(const QStringList &videos, const ClipOptions &options, double 
         request.at = at;
         request.sourceFrame = false;
         request.editedFile = target;
+        request.checked = true;
         const ClipPreview preview =
             makeClipPreview(request, scratch.path(), QStringLiteral("preview"), toolPath());
         if (preview.edited.isEmpty()) {
@@ -402,9 +407,10 @@ QString clipHelpText() {
         "  --recipe NAME|FILE  take the options of a recipe saved on the clip page (by name) or of an\n"
         "                      exported recipe file; options given after it replace its values\n"
         "  --preview SECONDS   run nothing: write the frame at SECONDS of each video (in the video's\n"
-        "                      own time) with every edit applied, as DIR/NAME.png (see --into); a\n"
+        "                      own time) with every edit applied, as DIR/NAME.png (see --into),\n"
+        "                      replacing an earlier preview's picture once the new one is made; a\n"
         "                      moment the trim cuts away, or options that cannot be used, fail that\n"
-        "                      video with the reason\n"
+        "                      video with the reason (an earlier picture then stays)\n"
         "  --one-pass          all edits of a video in one ffmpeg run, encoded once (the page's\n"
         "                      \"一次完成全部剪辑\"): the same result several times faster\n"
         "  --dry-run           print every ffmpeg command of every video instead of running it\n"
@@ -474,8 +480,13 @@ int runClip(const QStringList &arguments) {
     }
     if (!takeShard(videos, request.batch, console))
         return 0;
-    if (request.previewAt)
+    if (request.previewAt) {
+        // The files the edits name are checked once, as for a run, not again for every video.
+        if (const QString problem = startChecks::joined(clipNamedFileProblems(options, toolPath(), false));
+            !problem.isEmpty())
+            return startRefused(console, problem);
         return writePreviews(videos, options, *request.previewAt, console);
+    }
     if (const QString problem = clipStartProblem(options); !problem.isEmpty())
         return startRefused(console, problem);
     // The trim and the audio cut measure against each video's duration, as the list holds it.

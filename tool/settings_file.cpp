@@ -122,6 +122,20 @@ QString oneLine(QString value) {
     return value;
 }
 
+// Sets the values in a section: a key already there keeps its place, a new one is appended
+// in the order given; each value on one line.
+void setValues(Section &section, const QList<QPair<QString, QString>> &values) {
+    for (const auto &[key, value] : values) {
+        const auto found = std::find_if(section.entries.begin(), section.entries.end(), [&](const Entry &e) {
+            return e.key.compare(key, Qt::CaseInsensitive) == 0;
+        });
+        if (found != section.entries.end())
+            found->value = oneLine(value);
+        else
+            section.entries.push_back({key, oneLine(value)});
+    }
+}
+
 // Writes the document over the file at `path` in one rename. A file the user made read-only
 // stays as it is: the rename would replace it regardless, and a privileged user passes the
 // access test, so the permission bits decide as well.
@@ -181,20 +195,7 @@ bool SettingsFile::writeAll(const QString &section, const QList<QPair<QString, Q
         doc.push_back({section, {}});
         target = &doc.back();
     }
-    for (const auto &[key, value] : values) {
-        const QString clean = oneLine(value);
-        bool found = false;
-        for (Entry &e : target->entries) {
-            if (e.key.compare(key, Qt::CaseInsensitive) == 0) {
-                e.value = clean;
-                found = true;
-                break;
-            }
-        }
-        if (!found)
-            target->entries.push_back({key, clean});
-    }
-
+    setValues(*target, values);
     return save(m_path, doc, unreadable);
 }
 
@@ -217,6 +218,33 @@ QList<QPair<QString, QString>> SettingsFile::readSection(const QString &section)
         break;
     }
     return values;
+}
+
+bool SettingsFile::replaceSection(const QString &section,
+                                  const QList<QPair<QString, QString>> &values) const {
+    QMutexLocker locker(&fileLock());
+    bool unreadable = false;
+    Document doc = load(m_path, &unreadable);
+    const auto named = [&](const Section &s) { return s.name.compare(section, Qt::CaseInsensitive) == 0; };
+    auto found = std::find_if(doc.begin(), doc.end(), named);
+    if (found == doc.end()) {
+        doc.push_back({section, {}});
+        found = doc.end() - 1;
+    }
+    found->entries.clear();
+    setValues(*found, values);
+    return save(m_path, doc, unreadable);
+}
+
+bool SettingsFile::writeSectionFile(const QString &path, const QString &section,
+                                    const QList<QPair<QString, QString>> &values) {
+    Document doc{Section{section, {}}};
+    setValues(doc.front(), values);
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    out.write(render(doc));
+    return out.commit();
 }
 
 bool SettingsFile::removeSection(const QString &section) const {

@@ -34,6 +34,14 @@ public:
     QStringList sectionNames() const;
     /// Every key and value of a section, in the file's order; empty when there is no such section.
     QList<QPair<QString, QString>> readSection(const QString &section) const;
+    /// Puts `values` in the place of a section's keys, in one rewrite of the file: no key of
+    /// the section's old values lingers, and the section keeps its place (a new one comes
+    /// last). Returns whether it reached the disk; when it did not, the file is as it was.
+    bool replaceSection(const QString &section, const QList<QPair<QString, QString>> &values) const;
+    /// Writes a file at `path` that holds this one section and nothing else, as the settings
+    /// file writes it, replacing a file there in one rename. Returns whether it reached the disk.
+    static bool writeSectionFile(const QString &path, const QString &section,
+                                 const QList<QPair<QString, QString>> &values);
     /// Removes a section with all its keys. Returns whether the file holds none of that name
     /// afterwards.
     bool removeSection(const QString &section) const;

@@ -103,17 +103,16 @@ QString clipFontProblem(const ClipOptions &options) {
     if (!QFileInfo(options.fontFile).isFile())
         return QCoreApplication::translate("yz::ClipChecks", "找不到所选字体的文件“%1”，无法添加滚动字幕！")
             .arg(options.fontFile);
-    const QString face = fontFaceName(options.fontFile);
-    if (face.isEmpty())
+    const FontFaceCheck font = checkFontFace(options.fontFile, options.subtitleText);
+    if (font.face.isEmpty())
         return QCoreApplication::translate("yz::ClipChecks", "“%1”不是字体文件，无法添加滚动字幕！")
             .arg(options.fontFile);
     // The subtitle filter draws with this one face and no other: a character it has no glyph
     // for comes out as an empty box (or not at all).
-    const QStringList missing = missingGlyphs(options.fontFile, options.subtitleText);
-    if (!missing.isEmpty())
+    if (!font.missing.isEmpty())
         return QCoreApplication::translate("yz::ClipChecks",
                                            "字体“%1”缺少这些字符：%2。请选择能显示这些字符的字体！")
-            .arg(face, missing.join(u' '));
+            .arg(font.face, font.missing.join(u' '));
     return {};
 }
 
@@ -216,27 +215,37 @@ QString clipStartProblem(const ClipOptions &o) {
     add(writableFolder(folder, OutputFolder));
     add(writableFolder(workFolder(QStringLiteral("v_tempx")), WorkFolder));
     // The font's own problem is checkClipStart()'s. The tool finds the font by name in its own
-    // folder: the run copies it there.
-    if (o.subtitle && clipFontProblem(o).isEmpty()) {
+    // folder: the run copies a font file there.
+    if (o.subtitle && QFileInfo(o.fontFile).isFile()) {
         const QString toolFolder = parentFolder(program);
         if (!samePath(parentFolder(o.fontFile), toolFolder))
             add(writableFolder(toolFolder, kToolFolder));
     }
-    // Each named file is there before it is shown to the tool; a file not chosen at all is
-    // checkClipStart()'s.
+    for (const QString &problem : clipNamedFileProblems(o, program))
+        add(problem);
+    return joined(problems);
+}
+
+QStringList clipNamedFileProblems(const ClipOptions &o, const QString &program, bool sound) {
+    using namespace startChecks;
+    QStringList problems;
+    // Each named file is there before it is shown to the tool.
     const auto named = [&](bool chosen, const QString &path, const QString &what, bool picture) {
         if (!chosen || path.isEmpty())
             return;
-        if (const QString problem = existingFile(path, what); !problem.isEmpty())
-            add(problem);
-        else
-            add(picture ? imageFile(path, what, program) : audioFile(path, what, program));
+        QString problem = existingFile(path, what);
+        if (problem.isEmpty() && picture)
+            problem = imageFile(path, what, program);
+        else if (problem.isEmpty() && sound)
+            problem = audioFile(path, what, program);
+        if (!problem.isEmpty() && !problems.contains(problem))
+            problems << problem;
     };
     named(o.watermark, o.watermarkPath, kWatermark, true);
     named(o.topBottom, o.topImage, kTopImage, true);
     named(o.topBottom, o.bottomImage, kBottomImage, true);
     named(o.mergeAudio, o.audioPath, kAudio, false);
-    return joined(problems);
+    return problems;
 }
 
 } // namespace yz

@@ -37,10 +37,16 @@ QString clipValueProblem(const ClipOptions &options);
 /// character of the subtitle text; empty when it can be used.
 QString clipFontProblem(const ClipOptions &options);
 
+/// Every file a chosen edit names (the watermark, the top and bottom images, the audio) is
+/// there and is what it must be, as a run's start checks them: every problem found, a line
+/// each. The tool (`program`) is asked about a file only when it is there. `sound`: whether the
+/// audio file is asked for its sound too (a preview's frame does not use it). A file not chosen
+/// at all is checkClipStart()'s.
+QStringList clipNamedFileProblems(const ClipOptions &options, const QString &program, bool sound = true);
+
 /// The checks before a clip run, beside checkClipStart(): the output folder, the work folder
-/// v_tempx, the tool's folder that takes the subtitle's font, then every file a chosen edit
-/// names (the watermark, the top and bottom images, the audio) and what it must be; every
-/// problem found, a line each. The checks that ask the tool about a file are made only when
+/// v_tempx, the tool's folder that takes the subtitle's font, then clipNamedFileProblems();
+/// every problem found, a line each. The checks that ask the tool about a file are made only when
 /// the tool is there.
 QString clipStartProblem(const ClipOptions &options);
 

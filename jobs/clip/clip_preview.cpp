@@ -5,6 +5,7 @@
 #include "jobs/clip/one_pass.h"
 #include "jobs/frame/start_checks.h"
 #include "tool/failure_reason.h"
+#include "tool/output_safety.h"
 #include "tool/output_scanner.h"
 #include "tool/path_helpers.h"
 #include "tool/run_directory.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 
 namespace yz {
 
@@ -24,27 +26,6 @@ namespace {
 
 QString tr(const char *text) {
     return QCoreApplication::translate("yz::ClipPreview", text);
-}
-
-// The files a chosen edit names are there, and the pictures are pictures: what a run's start
-// checks of them. The sound of the audio file is left to the trial: a frame does not use it.
-QString namedFilesProblem(const ClipOptions &o, const QString &program) {
-    using namespace startChecks;
-    if (o.watermark)
-        if (QString problem = imageFile(o.watermarkPath, QStringLiteral("水印图片"), program);
-            !problem.isEmpty())
-            return problem;
-    if (o.topBottom) {
-        if (QString problem = imageFile(o.topImage, QStringLiteral("顶端图片"), program); !problem.isEmpty())
-            return problem;
-        if (QString problem = imageFile(o.bottomImage, QStringLiteral("底端图片"), program);
-            !problem.isEmpty())
-            return problem;
-    }
-    if (o.mergeAudio)
-        if (QString problem = existingFile(o.audioPath, QStringLiteral("音频文件")); !problem.isEmpty())
-            return problem;
-    return {};
 }
 
 // Why a run made nothing, in the user's words.
@@ -71,17 +52,27 @@ bool ending(ToolRunGroup *group) {
     return group && group->ending();
 }
 
-// Runs a line that writes `out`; an empty text when it did, else why not.
-QString runInto(const QString &program, const ArgLine &line, const QString &out, ToolRunGroup *group,
-                QString *collected = nullptr) {
-    QFile::remove(out);
+// Runs the line `lineTo` makes for a file, which the tool writes under a temporary name beside
+// `out`; only a picture it made takes the place of `out`, so a failed run leaves an earlier one
+// there as it was. An empty text when it did, else why not.
+QString runInto(const QString &program, const std::function<ArgLine(const QString &)> &lineTo,
+                const QString &out, ToolRunGroup *group, QString *collected = nullptr,
+                QString *ran = nullptr) {
+    const QString part = temporaryOutput(out);
+    const ArgLine line = lineTo(part);
+    if (ran)
+        *ran = line.text();
     QString output;
     const ToolResult result = runToolJoined(program, line, {}, &output, group);
     if (collected)
         *collected = output;
-    if (result.succeeded() && QFileInfo(out).size() > 0)
-        return {};
-    QFile::remove(out);
+    if (result.succeeded() && QFileInfo(part).size() > 0) {
+        if (replaceFile(part, out))
+            return {};
+        QFile::remove(part);
+        return tr("无法保存“%1”。").arg(QDir::toNativeSeparators(out));
+    }
+    QFile::remove(part);
     return runProblem(result, output);
 }
 
@@ -126,10 +117,14 @@ ClipPreview makeClipPreview(const ClipPreviewRequest &request, const QString &fo
     ClipPreview preview;
     ClipOptions o = request.options;
     // The checks a run's start makes, in their order and words; a font size that is no number
-    // becomes 35 as it does there.
-    QString problem = checkClipStart(o).message;
-    if (problem.isEmpty())
-        problem = namedFilesProblem(o, program);
+    // becomes 35 as it does there. The sound of the audio file is left to the trial: a frame
+    // does not use it.
+    QString problem;
+    if (!request.checked) {
+        problem = checkClipStart(o).message;
+        if (problem.isEmpty())
+            problem = startChecks::joined(clipNamedFileProblems(o, program, false));
+    }
 
     if (const QString missing = startChecks::existingFile(request.source, QStringLiteral("视频"));
         !missing.isEmpty()) {
@@ -176,24 +171,25 @@ ClipPreview makeClipPreview(const ClipPreviewRequest &request, const QString &fo
                 ? request.editedFile
                 : QDir(folder).filePath(stem + (excerpt.length > 0 ? QStringLiteral("-trial.mp4")
                                                                    : QStringLiteral("-edited.png")));
-        ArgLine line = onePassExcerptLine(o, row, excerpt, shortForm(out));
+        const auto lineTo = [&](const QString &file) {
+            return onePassExcerptLine(o, row, excerpt, shortForm(file));
+        };
         QString output;
-        problem = runInto(program, line, out, group, &output);
+        problem = runInto(program, lineTo, out, group, &output, &preview.line);
         // A picture the animated placing shows nothing of is placed as a still image, as the
         // run does.
         if (!problem.isEmpty() && !ending(group) && o.watermark && isAnimatedWatermark(o.watermarkPath) &&
             hasEmptyVideoMarker(output)) {
             row.animatedWatermark = false;
-            line = onePassExcerptLine(o, row, excerpt, shortForm(out));
-            problem = runInto(program, line, out, group);
+            problem = runInto(program, lineTo, out, group, nullptr, &preview.line);
         }
-        preview.line = line.text();
         if (problem.isEmpty())
             preview.edited = out;
         if (problem.isEmpty() && excerpt.length > 0 && !request.loopBound.isEmpty() && !ending(group)) {
             // The trial itself stands even when its animation cannot be made.
             const QString loop = QDir(folder).filePath(stem + QStringLiteral("-trial.gif"));
-            if (runInto(program, loopLine(out, request.loopBound, loop), loop, group).isEmpty())
+            const auto lineTo = [&](const QString &file) { return loopLine(out, request.loopBound, file); };
+            if (runInto(program, lineTo, loop, group).isEmpty())
                 preview.loop = loop;
         }
     }
@@ -205,8 +201,10 @@ ClipPreview makeClipPreview(const ClipPreviewRequest &request, const QString &fo
 
     if (request.sourceFrame) {
         const QString out = QDir(folder).filePath(stem + QStringLiteral("-source.png"));
-        if (runInto(program, sourceFrameLine(request.source, preview.at, request.bound, out), out, group)
-                .isEmpty())
+        const auto lineTo = [&](const QString &file) {
+            return sourceFrameLine(request.source, preview.at, request.bound, file);
+        };
+        if (runInto(program, lineTo, out, group).isEmpty())
             preview.original = out;
         preview.cancelled = ending(group);
     }
@@ -320,9 +318,10 @@ void ClipPreviewer::work() {
                 preview.original = original->file;
             } else {
                 const QString out = QDir(m_folder).filePath(QStringLiteral("s%1-source.png").arg(++frames));
-                if (runInto(program, sourceFrameLine(request.source, preview.at, request.bound, out), out,
-                            group.get())
-                        .isEmpty()) {
+                const auto lineTo = [&](const QString &file) {
+                    return sourceFrameLine(request.source, preview.at, request.bound, file);
+                };
+                if (runInto(program, lineTo, out, group.get()).isEmpty()) {
                     original = Original{request.source, modified, preview.at, request.bound, out};
                     preview.original = out;
                 }
@@ -334,12 +333,13 @@ void ClipPreviewer::work() {
         m_running.reset();
         m_working = false;
         if (preview.cancelled || job.id != m_latest) {
-            if (!preview.edited.isEmpty())
-                QFile::remove(preview.edited);
+            for (const QString &file : {preview.edited, preview.loop})
+                if (!file.isEmpty())
+                    QFile::remove(file);
             continue;
         }
         // The files of the preview before the last one are no longer shown: they go.
-        shown.push_back({preview.edited, preview.original});
+        shown.push_back({preview.edited, preview.loop, preview.original});
         while (shown.size() > 2) {
             for (const QString &file : shown.front()) {
                 const bool stillShown =

@@ -39,6 +39,10 @@ struct ClipPreviewRequest {
     bool sourceFrame = true;
     /// Where the edited picture (or trial) goes; empty: into the folder, named after the stem.
     QString editedFile;
+    /// The caller has checked the options as makeClipPreview() would (checkClipStart(), then
+    /// clipNamedFileProblems() without the sound), once for many previews: they are not checked
+    /// again.
+    bool checked = false;
 };
 
 /// What came of it.
@@ -68,10 +72,10 @@ struct ClipPreview {
 double defaultPreviewMoment(double keptFrom, double keptTo);
 
 /// Makes the preview now, blocking: checks the options as a run's start does (the values, the
-/// subtitle text and font, the files the chosen edits name), reads the source's facts (`known`
-/// when given, else one probe), and runs the row's line cut to the frame or the seconds asked
-/// for. Files go into `folder` named after `stem`. `group`: the runs' group, so that a newer
-/// request can end them.
+/// subtitle text and font, the files the chosen edits name) unless the request says they were,
+/// reads the source's facts (`known` when given, else one probe), and runs the row's line cut
+/// to the frame or the seconds asked for. Files go into `folder` named after `stem`. `group`: the runs'
+/// group, so that a newer request can end them.
 ClipPreview makeClipPreview(const ClipPreviewRequest &request, const QString &folder, const QString &stem,
                             const QString &program, ToolRunGroup *group = nullptr,
                             const MediaFacts *known = nullptr);

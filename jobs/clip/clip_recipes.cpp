@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace yz::clipRecipes {
 
@@ -81,10 +80,9 @@ bool exists(const SettingsFile &settings, const QString &name) {
 bool save(const SettingsFile &settings, const QString &name, const ClipOptions &options) {
     if (!nameProblem(name).isEmpty())
         return false;
-    // A recipe of that name is replaced whole, so no key of the old one lingers.
-    if (!settings.removeSection(sectionOf(name)))
-        return false;
-    return settings.writeAll(sectionOf(name), toValues(options));
+    // A recipe of that name is replaced whole, so no key of the old one lingers; in one write,
+    // so a write that fails leaves the old recipe as it was.
+    return settings.replaceSection(sectionOf(name), toValues(options));
 }
 
 std::optional<ClipOptions> load(const SettingsFile &settings, const QString &name) {
@@ -108,17 +106,7 @@ bool remove(const SettingsFile &settings, const QString &name) {
 bool exportTo(const QString &file, const QString &name, const ClipOptions &options) {
     if (!nameProblem(name).isEmpty())
         return false;
-    QString text = u'[' + sectionOf(name) + QStringLiteral("]\n");
-    for (const auto &[key, value] : toValues(options)) {
-        QString line = value;
-        line.replace(u'\r', u' ').replace(u'\n', u' ');
-        text += key + u'=' + line + u'\n';
-    }
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write(text.toUtf8());
-    return out.commit();
+    return SettingsFile::writeSectionFile(file, sectionOf(name), toValues(options));
 }
 
 Imported importFrom(const QString &file) {

@@ -180,6 +180,27 @@ FontSetPtr scanFile(const QString &file) {
     return set;
 }
 
+// The characters of `text` the set's first face has no glyph for (see missingGlyphs()).
+QStringList missingIn(FcFontSet *set, const QString &text) {
+    FcCharSet *chars = nullptr;
+    for (int i = 0; set && i < set->nfont; ++i) {
+        // The file's first face: the one the subtitle filter opens.
+        if (faceIndex(set->fonts[i]) == 0) {
+            FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &chars);
+            break;
+        }
+    }
+    QStringList missing;
+    for (const char32_t c : text.toUcs4()) {
+        const QString character = QString::fromUcs4(&c, 1);
+        if (QChar::isSpace(c) || QChar::category(c) == QChar::Other_Control || missing.contains(character))
+            continue;
+        if (!chars || !FcCharSetHasChar(chars, c))
+            missing.append(character);
+    }
+    return missing;
+}
+
 } // namespace
 
 QList<FontEntry> listFonts() {
@@ -214,24 +235,13 @@ QString fontFaceName(const QString &file) {
 }
 
 QStringList missingGlyphs(const QString &file, const QString &text) {
+    return missingIn(scanFile(file).get(), text);
+}
+
+FontFaceCheck checkFontFace(const QString &file, const QString &text) {
     const FontSetPtr set = scanFile(file);
-    FcCharSet *chars = nullptr;
-    for (int i = 0; set && i < set->nfont; ++i) {
-        // The file's first face: the one the subtitle filter opens.
-        if (faceIndex(set->fonts[i]) == 0) {
-            FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &chars);
-            break;
-        }
-    }
-    QStringList missing;
-    for (const char32_t c : text.toUcs4()) {
-        const QString character = QString::fromUcs4(&c, 1);
-        if (QChar::isSpace(c) || QChar::category(c) == QChar::Other_Control || missing.contains(character))
-            continue;
-        if (!chars || !FcCharSetHasChar(chars, c))
-            missing.append(character);
-    }
-    return missing;
+    const QHash<QString, Face> faces = firstFaces(set.get(), file);
+    return {faces.isEmpty() ? QString() : faces.constBegin()->name, missingIn(set.get(), text)};
 }
 
 int findFontEntry(const QList<FontEntry> &fonts, const QString &prefix) {

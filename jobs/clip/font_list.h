@@ -35,6 +35,14 @@ QString fontFaceName(const QString &file);
 /// characters are not counted. Every character when the file is no font.
 QStringList missingGlyphs(const QString &file, const QString &text);
 
+/// What the subtitle filter makes of a text with a font file's first face.
+struct FontFaceCheck {
+    QString face;        ///< as fontFaceName(); empty when the file is no font
+    QStringList missing; ///< as missingGlyphs()
+};
+/// fontFaceName() and missingGlyphs() from one reading of the file.
+FontFaceCheck checkFontFace(const QString &file, const QString &text);
+
 /// Index of the first entry whose text begins with `prefix`, case ignored; -1 when none.
 int findFontEntry(const QList<FontEntry> &fonts, const QString &prefix);
 

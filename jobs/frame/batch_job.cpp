@@ -183,7 +183,7 @@ void BatchJob::work() {
     for (; next < count; ++next)
         reportNotStarted(next);
     endRun();
-    setPaused(false);
+    resume();
     m_monitor.hide();
     setState(State::Idle);
     Q_EMIT finished();
@@ -213,7 +213,9 @@ void BatchJob::abortNow() {
         return;
     m_abortRequested = true;
     m_runs.endRuns();
-    setPaused(false);
+    // A run paused while winding down after a first stop goes on to end: requestStop() resumes
+    // only a run it stops itself.
+    resume();
     // The button offers "stop now" no more.
     Q_EMIT stateChanged(state());
 }
@@ -238,14 +240,6 @@ void BatchJob::pause() {
 }
 
 void BatchJob::resume() {
-    setPaused(false);
-}
-
-void BatchJob::setPaused(bool paused) {
-    if (paused) {
-        pause();
-        return;
-    }
     {
         std::lock_guard<std::mutex> lock(m_itemsMutex);
         if (!m_paused)

@@ -196,7 +196,6 @@ private:
     /// stop was asked; returns the index of the first item not handed out.
     int runItems();
     void setState(State state);
-    void setPaused(bool paused);
 
     ProgressMonitor m_monitor;
     ToolRunGroup m_runs;

@@ -98,6 +98,14 @@ void TestCliFailures::failures_data() {
         << "水印图片“DIR/logo.png”不存在。"
         << ""
         << "";
+    // A preview checks the named files once, as a run does, before the tool touches a video.
+    QTest::newRow("preview with a missing watermark")
+        << "clip"
+        << ""
+        << QStringList{"clip", "--preview", "0.2", "--into", "DIR/out", "--watermark", "DIR/logo.png", "SRC"}
+        << "水印图片“DIR/logo.png”不存在。"
+        << ""
+        << "";
     QTest::newRow("watermark that is no picture")
         << "clip"
         << "" << QStringList{"clip", "--into", "DIR/out", "--watermark", "DIR/file.txt", "SRC"}

@@ -6,6 +6,7 @@
 #include "support/test_support.h"
 #include "tool/run_directory.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -73,7 +74,9 @@ private Q_SLOTS:
     void initTestCase();
     void sameFrameAsTheRun_data();
     void sameFrameAsTheRun();
+    void previewAgainReplacesThePicture();
     void newerRequestWins();
+    void trialFilesDoNotPileUp();
     void saysWhyNot_data();
     void saysWhyNot();
 
@@ -89,9 +92,10 @@ void TestClipPreview::initTestCase() {
     // mp4 muxer writes from the rotate tag of a copied stream).
     QVERIFY(makeClip(media(QStringLiteral("stored.mp4")), 2.0, QSize(640, 360)));
     int code = -1;
-    runFfmpeg({QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), media(QStringLiteral("stored.mp4")),
-               QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-metadata:s:v:0"),
-               QStringLiteral("rotate=90"), media(QStringLiteral("portrait.mp4"))},
+    runFfmpeg({QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"),
+               media(QStringLiteral("stored.mp4")), QStringLiteral("-c"), QStringLiteral("copy"),
+               QStringLiteral("-metadata:s:v:0"), QStringLiteral("rotate=90"),
+               media(QStringLiteral("portrait.mp4"))},
               &code);
     QCOMPARE(code, 0);
     QVERIFY(makeImage(media(QStringLiteral("logo.png")), QStringLiteral("color=c=red:s=48x24")));
@@ -157,6 +161,37 @@ void TestClipPreview::sameFrameAsTheRun() {
     QVERIFY2(laterSimilarity < similarity, qPrintable(QString::number(laterSimilarity)));
 }
 
+// A second --preview into the same folder replaces NAME.png (a script checking a recipe again
+// reads the new frame); a preview that fails leaves the earlier picture as it was.
+void TestClipPreview::previewAgainReplacesThePicture() {
+    RunDir run;
+    const QString looked = run.path() + QStringLiteral("/looked");
+    const QString source = media(QStringLiteral("clip.mp4"));
+    const QString picture = looked + QStringLiteral("/clip.png");
+    const auto preview = [&](const QStringList &args) {
+        return runCli(QStringList{QStringLiteral("clip"), QStringLiteral("--preview")} + args +
+                          QStringList{QStringLiteral("--into"), looked, source},
+                      run);
+    };
+    const CliRun first = preview({QStringLiteral("1"), QStringLiteral("--hflip")});
+    QVERIFY2(first.exitCode == 0, qPrintable(first.out + first.err));
+    const QByteArray flipped = bytesOf(picture);
+    QVERIFY(!flipped.isEmpty());
+
+    const CliRun again = preview({QStringLiteral("1"), QStringLiteral("--grey")});
+    QVERIFY2(again.exitCode == 0, qPrintable(again.out + again.err));
+    QCOMPARE(again.lines(), QStringList{source + u'\t' + picture});
+    const QByteArray grey = bytesOf(picture);
+    QVERIFY(!grey.isEmpty());
+    QVERIFY(grey != flipped);
+
+    const CliRun cutAway =
+        preview({QStringLiteral("0.5"), QStringLiteral("--trim-head"), QStringLiteral("1")});
+    QCOMPARE(cutAway.exitCode, 1);
+    QCOMPARE(bytesOf(picture), grey);
+    QCOMPARE(QDir(looked).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("clip.png")});
+}
+
 // A request made while one runs ends that one's tool at once; only the newest is reported.
 void TestClipPreview::newerRequestWins() {
     RunDir run;
@@ -209,6 +244,30 @@ void TestClipPreview::newerRequestWins() {
     QCOMPARE(grey.original, shown.original);
     QVERIFY(!bytesOf(grey.edited).isEmpty());
     QVERIFY(bytesOf(grey.edited) != bytesOf(shown.edited));
+}
+
+// Only the last two previews' files stay in the previewer's folder, the trial's animation too.
+void TestClipPreview::trialFilesDoNotPileUp() {
+    RunDir run;
+    ClipPreviewer previewer;
+    QSignalSpy finished(&previewer, &ClipPreviewer::finished);
+    ClipPreviewRequest request;
+    request.source = media(QStringLiteral("clip.mp4"));
+    request.trialSeconds = 0.5;
+    request.loopBound = QSize(80, 60);
+    request.sourceFrame = false;
+    request.options.hflip = true;
+    for (int i = 0; i < 3; ++i) {
+        request.at = 0.5 + i * 0.5;
+        previewer.request(request);
+        QVERIFY(finished.wait(60000));
+        const ClipPreview made = finished.last().at(1).value<ClipPreview>();
+        QVERIFY2(made.problem.isEmpty(), qPrintable(made.problem));
+        QVERIFY(QFileInfo(made.loop).size() > 0);
+    }
+    const QDir folder(previewer.folder());
+    QCOMPARE(folder.entryList({QStringLiteral("*.gif")}, QDir::Files).size(), 2);
+    QCOMPARE(folder.entryList({QStringLiteral("*.mp4")}, QDir::Files).size(), 2);
 }
 
 void TestClipPreview::saysWhyNot_data() {

@@ -83,6 +83,12 @@ private Q_SLOTS:
         QVERIFY(clipRecipes::save(s, QStringLiteral("Landscape"), changed));
         QCOMPARE(values(*clipRecipes::load(s, QStringLiteral("Landscape"))), values(changed));
         QCOMPARE(clipRecipes::names(s).size(), 2);
+        // ... without a key of the old one left over, and in its place in the list.
+        QVERIFY(s.write(clipRecipes::sectionOf(QStringLiteral("竖屏")), QStringLiteral("old"),
+                        QStringLiteral("1")));
+        QVERIFY(clipRecipes::save(s, QStringLiteral("竖屏"), portrait));
+        QCOMPARE(s.read(clipRecipes::sectionOf(QStringLiteral("竖屏")), QStringLiteral("old")), QString());
+        QCOMPARE(clipRecipes::names(s), QStringList({QStringLiteral("竖屏"), QStringLiteral("Landscape")}));
 
         QVERIFY(!clipRecipes::rename(s, QStringLiteral("竖屏"), QStringLiteral("landscape"))); // taken
         QVERIFY(!clipRecipes::rename(s, QStringLiteral("竖屏"), QStringLiteral("a [b]")));     // no name
