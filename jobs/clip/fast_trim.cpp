@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <thread>
+#include <vector>
 
 namespace yz {
 
@@ -363,12 +365,27 @@ FastTrimOutcome runFastTrim(const FastTrimTask &task) {
         return whole(why);
     };
     tidy();
-    QString output;
-    for (const ArgLine &line : std::as_const(lines)) {
-        const ToolResult result = task.runner(task.tool, line, {}, &output);
+    // The copy and the encoded pieces read the source each on their own: they run side by side,
+    // so the encoder's start-up at each end is not waited for in turn.
+    std::vector<ToolResult> results(lines.size());
+    {
+        std::vector<std::thread> others;
+        for (qsizetype k = 1; k < lines.size(); ++k) {
+            others.emplace_back([&, k] {
+                QString printed;
+                results[k] = task.runner(task.tool, lines.at(k), {}, &printed);
+            });
+        }
+        QString printed;
+        results[0] = task.runner(task.tool, lines.at(0), {}, &printed);
+        for (std::thread &other : others)
+            other.join();
+    }
+    for (const ToolResult &result : results) {
         if (!result.succeeded())
             return fail(result, QStringLiteral("分段失败"));
     }
+    QString output;
     if (!writeListFile(list, fastTrimListText(head, copy, tail, plan)))
         return fail(ToolResult(), QStringLiteral("无法写入工作文件"));
     QFile::remove(task.outFile);
