@@ -34,9 +34,12 @@ void ListFiller::setCacheFolder(const QString &folder) {
     m_probe = [cache = m_cache](const QString &path) {
         if (const std::optional<VideoFacts> kept = cache->facts(path))
             return *kept;
-        const VideoFacts facts = VideoFacts::from(probeStreams(path, toolPath()), QFileInfo(path).size());
-        // A tool that could not run says nothing about the file: that is not kept.
-        if (facts.read || QFileInfo::exists(toolPath()))
+        const MediaFacts media = probeStreams(path, toolPath());
+        const VideoFacts facts = VideoFacts::from(media, QFileInfo(path).size());
+        // Only a verdict of the tool on the file is kept: it opened the file, or said it holds
+        // no media. A run that could not start, or was ended (the window closing ends every
+        // run), says nothing about the file, and the next listing asks again.
+        if (media.opened || media.unreadable)
             cache->storeFacts(path, facts);
         return facts;
     };
