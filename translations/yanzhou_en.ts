@@ -630,6 +630,10 @@
         <source>无法写入设置文件“%1”，配方没有导入。</source>
         <translation>The settings file “%1” cannot be written; the recipe was not imported.</translation>
     </message>
+    <message>
+        <source>无法写入设置文件“%1”，配方没有删除。</source>
+        <translation>The settings file “%1” cannot be written; the recipe was not deleted.</translation>
+    </message>
 </context>
 <context>
     <name>yz::ColourButton</name>

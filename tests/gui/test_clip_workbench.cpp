@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMovie>
@@ -247,6 +248,35 @@ private Q_SLOTS:
         QCOMPARE(bar.current(), QStringLiteral("横屏 logo"));
         QVERIFY(box(6)->isChecked());
         QVERIFY(told.isEmpty());
+    }
+
+    // A recipe that cannot be deleted (the settings file is read-only) stays, and the user is
+    // told why.
+    void deleteThatCannotBeWrittenIsTold() {
+        RunDir run;
+        VideoList list(ListKind::Clip);
+        QPushButton start;
+        ClipOptionsPanel panel(&list, &start);
+        ClipRecipeBar bar(&panel);
+        QStringList told;
+        ClipRecipeBar::Dialogs dialogs;
+        dialogs.askName = [](QWidget *, const QString &, const QString &, const QString &) {
+            return QStringLiteral("竖屏");
+        };
+        dialogs.confirm = [](QWidget *, const QString &, const QString &) { return true; };
+        dialogs.tell = [&](QWidget *, const QString &, const QString &text) { told.append(text); };
+        bar.setDialogs(dialogs);
+        bar.saveAs();
+        QCOMPARE(bar.current(), QStringLiteral("竖屏"));
+
+        const QString file = SettingsFile::standard().path();
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        bar.deleteCurrent();
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(QStringLiteral("无法写入设置文件")), qPrintable(told.first()));
+        QCOMPARE(bar.current(), QStringLiteral("竖屏"));
+        QCOMPARE(clipRecipes::names(SettingsFile::standard()), QStringList{QStringLiteral("竖屏")});
     }
 };
 
