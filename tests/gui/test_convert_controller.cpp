@@ -430,6 +430,9 @@ void TestConvertController::deletingSourcesAsksOnce() {
     QCOMPARE(page.job()->state(), ConvertJob::State::Idle);
     QVERIFY(QFile::exists(clip));
     QCOMPARE(SettingsFile::standard().read(section(), "删除原视频不再提示"), QString());
+    QVERIFY(!QFileInfo::exists(run.path() + "/out"));
+    QCOMPARE(SettingsFile::standard().read(section(), "保存方式"), QString());
+    QCOMPARE(SettingsFile::standard().read(section(), "保存位置"), QString());
 
     QTest::mouseClick(page.button, Qt::LeftButton); // "Yes" and "不再提示"
     QCOMPARE(asked, 2);
