@@ -162,6 +162,21 @@ private Q_SLOTS:
         QVERIFY(!shownImage(page.area.sourcePicture()).isNull());
     }
 
+    // Without "对比原视频" no source frame is made; ticking it makes one for the moment shown.
+    void sourceFrameOnlyWhenCompared() {
+        Page page;
+        QSignalSpy shown(&page.area, &ClipPreviewArea::previewShown);
+        page.area.compareBox()->setChecked(false);
+        page.list.appendVideo(page.clip(QStringLiteral("clip.mp4"), 2.0));
+        QVERIFY(shown.wait(30000));
+        QVERIFY(!shownImage(page.area.editedPicture()).isNull());
+        QVERIFY(page.area.lastPreview().original.isEmpty());
+
+        page.area.compareBox()->setChecked(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!shownImage(page.area.sourcePicture()).isNull(), 30000);
+        QVERIFY(!page.area.lastPreview().original.isEmpty());
+    }
+
     // "试看 5 秒" makes five seconds from the moment, loops them in place of the picture and
     // hands them to the player; a desktop without a player is told so, not that it played.
     void trialGoesToThePlayer() {
