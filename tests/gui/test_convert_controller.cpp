@@ -386,6 +386,12 @@ void TestConvertController::retryMakesOnlyTheRowsNotMade() {
     QVERIFY(!line->retryButton->isHidden());
     QCOMPARE(line->retryButton->text(), QStringLiteral("重试失败项（1 个）"));
     QCOMPARE(line->label->text(), QStringLiteral("完成 2 个，失败 1 个，已停止 0 个"));
+    // The button follows the rows' statuses.
+    page.list.setItemText(1, page.list.statusColumn(), status::Done);
+    QVERIFY(line->retryButton->isHidden());
+    page.list.setItemText(1, page.list.statusColumn(), mediaStatus::NotVideo);
+    QCOMPARE(line->retryButton->text(), QStringLiteral("重试失败项（1 个）"));
+    QVERIFY(!line->retryButton->isHidden());
     const QDateTime aMade = QFileInfo(out + "/a.mkv").lastModified();
 
     QVERIFY(QFile::remove(bad));
