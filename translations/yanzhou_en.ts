@@ -48,6 +48,10 @@
         <source>这一时刻在片尾减时剪去的部分里，新视频中没有这一画面。</source>
         <translation>This moment lies in the part the tail trim cuts away: the new video has no such picture.</translation>
     </message>
+    <message>
+        <source>无法保存“%1”。</source>
+        <translation>Cannot save “%1”.</translation>
+    </message>
 </context>
 <context>
     <name>yz::ClipChecks</name>
