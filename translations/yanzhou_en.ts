@@ -446,7 +446,7 @@
     </message>
     <message>
         <source>删除已选择的原视频地址</source>
-        <translation>Remove selected</translation>
+        <translation>Remove</translation>
     </message>
     <message>
         <source>第二步：设置新视频选项</source>
@@ -691,7 +691,7 @@ Start the conversion?</translation>
     </message>
     <message>
         <source>删除已选择的原视频地址</source>
-        <translation>Remove selected</translation>
+        <translation>Remove</translation>
     </message>
     <message>
         <source>第二步：选择目标媒体格式</source>
@@ -1108,7 +1108,7 @@ Quit the program?</translation>
     </message>
     <message>
         <source>删除已选择的原视频１地址</source>
-        <translation>Remove selected</translation>
+        <translation>Remove</translation>
     </message>
     <message>
         <source>合并所有原视频１</source>
@@ -1120,7 +1120,7 @@ Quit the program?</translation>
     </message>
     <message>
         <source>删除已选择的原视频２地址</source>
-        <translation>Remove selected</translation>
+        <translation>Remove</translation>
     </message>
     <message>
         <source>合并所有原视频２</source>
