@@ -104,9 +104,10 @@ ClipPreviewArea::ClipPreviewArea(VideoList *clipList, ClipOptionsPanel *panel, Q
     });
     connect(m_compare, &QCheckBox::toggled, this, [this](bool on) {
         m_source->setVisible(on);
-        QTimer::singleShot(0, this, [this] {
+        QTimer::singleShot(0, this, [this, on] {
             refitPictures();
-            if (pictureBound().width() > m_lastBound.width())
+            // The source's frame is made only while it is shown: switched on, it is made now.
+            if (pictureBound().width() > m_lastBound.width() || (on && m_sourcePixmap.isNull()))
                 schedule();
         });
     });
@@ -174,6 +175,7 @@ ClipPreviewRequest ClipPreviewArea::baseRequest() const {
     if (m_panel)
         request.options = m_panel->options();
     request.source = m_sourcePath;
+    request.sourceFrame = m_compare->isChecked();
     return request;
 }
 

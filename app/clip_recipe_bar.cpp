@@ -168,7 +168,13 @@ void ClipRecipeBar::deleteCurrent() {
     const QString name = current();
     if (name.isEmpty() || !m_dialogs.confirm(window(), tr("友情提示："), tr("要删除配方“%1”吗？").arg(name)))
         return;
-    clipRecipes::remove(SettingsFile::standard(), name);
+    const SettingsFile settings = SettingsFile::standard();
+    if (!clipRecipes::remove(settings, name)) {
+        m_dialogs.tell(window(), tr("友情提示："),
+                       tr("无法写入设置文件“%1”，配方没有删除。").arg(settings.path()));
+        reload();
+        return;
+    }
     {
         const QSignalBlocker blocker(m_combo);
         m_combo->setCurrentIndex(-1);

@@ -84,13 +84,9 @@ bool ConvertController::start(const QList<quint64> &only) {
         m_showMessage(tr("友情提示："), tr("请先添加要转换的视频。"));
         return false;
     }
+    // Checked and asked first: a start that does not go ahead makes no folder and keeps the
+    // settings as they were.
     ConvertOptions options = pageOptions();
-    if (!options.beside) {
-        options.folder = commitOutputFolder(m_controls.folderEdit, settingSections::Convert);
-        writeSetting(settingKeys::convertSaveMode(), QStringLiteral("b"));
-    } else {
-        writeSetting(settingKeys::convertSaveMode(), QStringLiteral("a"));
-    }
     if (const QString problem = convertStartProblem(options); !problem.isEmpty()) {
         m_showMessage(tr("友情提示："), problem);
         return false;
@@ -104,6 +100,9 @@ bool ConvertController::start(const QList<quint64> &only) {
         if (dontAskAgain)
             writeSetting(settingKeys::convertDeleteUnasked(), QStringLiteral("1"));
     }
+    if (!options.beside)
+        options.folder = commitOutputFolder(m_controls.folderEdit, settingSections::Convert);
+    writeSetting(settingKeys::convertSaveMode(), options.beside ? QStringLiteral("a") : QStringLiteral("b"));
     // Outputs beside their sources have no one folder: the summary takes the first output's.
     m_summary->setOutputFolder(options.beside ? QString() : options.folder);
     options.workers = sideBySideSetting();

@@ -46,6 +46,9 @@ MergeController::MergeController(MergePage *page, ProgressArea *progress, QObjec
     m_runLine->followList(m_page->first.list);
     m_runLine->followList(m_page->second.list);
     m_runLine->setRetry([this] { return int(pairsNotMade().size()); }, [this] { return retryFailed(); });
+    // The pairs a retry would make change with "merge all" as well as with the lists' rows.
+    for (QCheckBox *box : {m_page->mergeAllFirstBox, m_page->mergeAllSecondBox})
+        connect(box, &QCheckBox::toggled, m_runLine, &RunLine::refreshRetry);
     m_report = [this](const QString &text) {
         QMessageBox::information(m_page->window(), tr("友情提示："), text);
     };

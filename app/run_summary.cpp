@@ -182,7 +182,16 @@ void RunLine::followList(VideoList *list) {
     connect(list, &QAbstractItemModel::modelReset, this, emptied);
     connect(list, &QAbstractItemModel::rowsRemoved, this, emptied);
     connect(list, &QAbstractItemModel::rowsInserted, this, [this] { refreshRetry(); });
-    connect(list, &QAbstractItemModel::dataChanged, this, [this] { refreshRetry(); });
+    connect(list, &QAbstractItemModel::rowsMoved, this, [this] { refreshRetry(); });
+    // Only a status decides what a retry would make: the durations, facts and pictures that
+    // keep arriving for new rows leave the count as it is. Lists without a status column
+    // (the merge lists) count by their rows alone.
+    connect(list, &QAbstractItemModel::dataChanged, this,
+            [this, list](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                const int status = list->statusColumn();
+                if (status >= 0 && topLeft.column() <= status && status <= bottomRight.column())
+                    refreshRetry();
+            });
 }
 
 void RunLine::setRetry(std::function<int()> count, std::function<bool()> retry) {
@@ -192,10 +201,10 @@ void RunLine::setRetry(std::function<int()> count, std::function<bool()> retry) 
 }
 
 void RunLine::refreshRetry() {
-    const bool offered = m_summaryShown && !m_running && m_retryCount && m_retryCount() > 0;
-    retryButton->setVisible(offered);
-    if (offered)
-        retryButton->setText(tr("重试失败项（%1 个）").arg(m_retryCount()));
+    const int count = m_summaryShown && !m_running && m_retryCount ? m_retryCount() : 0;
+    retryButton->setVisible(count > 0);
+    if (count > 0)
+        retryButton->setText(tr("重试失败项（%1 个）").arg(count));
 }
 
 void RunLine::showTimeLeft(int seconds) {

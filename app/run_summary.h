@@ -92,7 +92,8 @@ public:
     /// Follows `summary`'s job: its time left while it runs, its summary once it has ended.
     explicit RunLine(RunSummary *summary, QWidget *parent = nullptr);
 
-    /// The summary goes when one of these lists is emptied.
+    /// The summary goes when one of these lists is emptied; the retry button follows its rows
+    /// and their statuses.
     void followList(VideoList *list);
     /// How many items a retry would make now (0 hides the retry button) and how to start it
     /// (returns whether it started).

@@ -10,14 +10,19 @@ namespace yz {
 
 namespace {
 
-// The thumbnail as drawn, loaded once per file (the file's name changes with the video).
-QPixmap thumbnail(const QString &file, QSize box, qreal ratio) {
+// The thumbnail as drawn, loaded once per file (the file's name changes with the video). A
+// file that cannot be read is remembered in `unreadable` and not read again on every repaint.
+QPixmap thumbnail(const QString &file, QSize box, qreal ratio, QSet<QString> &unreadable) {
     const QString key = QStringLiteral("yz-thumb:%1:%2x%3").arg(file).arg(box.width()).arg(box.height());
     QPixmap pixmap;
     if (QPixmapCache::find(key, &pixmap))
         return pixmap;
-    if (!pixmap.load(file))
+    if (unreadable.contains(file))
         return {};
+    if (!pixmap.load(file)) {
+        unreadable.insert(file);
+        return {};
+    }
     pixmap = pixmap.scaled(box * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     pixmap.setDevicePixelRatio(ratio);
     QPixmapCache::insert(key, pixmap);
@@ -49,8 +54,9 @@ void VideoRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const QRect pictureRect(area.topLeft(), box);
     painter->save();
     const QString file = index.data(VideoList::ThumbnailRole).toString();
-    const QPixmap picture =
-        file.isEmpty() ? QPixmap() : thumbnail(file, box, painter->device()->devicePixelRatioF());
+    const QPixmap picture = file.isEmpty()
+                                ? QPixmap()
+                                : thumbnail(file, box, painter->device()->devicePixelRatioF(), m_unreadable);
     if (!picture.isNull()) {
         const QSize shown = picture.deviceIndependentSize().toSize();
         painter->drawPixmap(pictureRect.x() + (box.width() - shown.width()) / 2,

@@ -34,9 +34,12 @@ void ListFiller::setCacheFolder(const QString &folder) {
     m_probe = [cache = m_cache](const QString &path) {
         if (const std::optional<VideoFacts> kept = cache->facts(path))
             return *kept;
-        const VideoFacts facts = VideoFacts::from(probeStreams(path, toolPath()), QFileInfo(path).size());
-        // A tool that could not run says nothing about the file: that is not kept.
-        if (facts.read || QFileInfo::exists(toolPath()))
+        const MediaFacts media = probeStreams(path, toolPath());
+        const VideoFacts facts = VideoFacts::from(media, QFileInfo(path).size());
+        // Only a verdict of the tool on the file is kept: it opened the file, or said it holds
+        // no media. A run that could not start, or was ended (the window closing ends every
+        // run), says nothing about the file, and the next listing asks again.
+        if (media.opened || media.unreadable)
             cache->storeFacts(path, facts);
         return facts;
     };
@@ -52,11 +55,6 @@ void ListFiller::setCacheFolder(const QString &folder) {
 
 void ListFiller::setThumbnailer(Thumbnailer thumbnailer) {
     m_thumbnailer = std::move(thumbnailer);
-}
-
-void ListFiller::setFacts(bool on) {
-    std::lock_guard lock(m_mutex);
-    m_readFacts = on;
 }
 
 void ListFiller::setThumbnails(bool on) {
@@ -111,15 +109,19 @@ void ListFiller::rowsAdded(int count) {
 
 void ListFiller::reportProgress(std::unique_lock<std::mutex> &lock) {
     Q_UNUSED(lock);
+    report([this, read = m_read, found = m_found] { Q_EMIT progressed(read, found); });
+}
+
+void ListFiller::report(std::function<void()> emitSignal) {
     QMetaObject::invokeMethod(
         this,
-        [this, read = m_read, found = m_found] {
+        [this, emitSignal = std::move(emitSignal)] {
             {
                 std::lock_guard guard(m_mutex);
                 if (m_stopping)
                     return;
             }
-            Q_EMIT progressed(read, found);
+            emitSignal();
         },
         Qt::QueuedConnection);
 }
@@ -132,19 +134,8 @@ quint64 ListFiller::newBatch(bool complete) {
 }
 
 void ListFiller::reportDuplicates(int count) {
-    if (count <= 0)
-        return;
-    QMetaObject::invokeMethod(
-        this,
-        [this, count] {
-            {
-                std::lock_guard guard(m_mutex);
-                if (m_stopping)
-                    return;
-            }
-            Q_EMIT duplicatesSkipped(count);
-        },
-        Qt::QueuedConnection);
+    if (count > 0)
+        report([this, count] { Q_EMIT duplicatesSkipped(count); });
 }
 
 quint64 ListFiller::addFiles(const QStringList &paths) {
@@ -212,28 +203,15 @@ void ListFiller::scan(quint64 batch, const QString &folder) {
         },
         &m_stop, QString(), &tally);
     flush();
-    if (tally.skipped > 0) {
-        // Queued before the batch's end is, so the count is known when the end is reported.
-        QMetaObject::invokeMethod(
-            this,
-            [this, batch, skipped = tally.skipped] {
-                {
-                    std::lock_guard guard(m_mutex);
-                    if (m_stopping)
-                        return;
-                }
-                Q_EMIT scanSkipped(batch, skipped);
-            },
-            Qt::QueuedConnection);
-    }
+    // Queued before the batch's end is, so the count is known when the end is reported.
+    if (tally.skipped > 0)
+        report([this, batch, skipped = tally.skipped] { Q_EMIT scanSkipped(batch, skipped); });
     markComplete(batch);
 }
 
 void ListFiller::queueProbes(quint64 batch, const QList<quint64> &rows, const QStringList &paths) {
     std::lock_guard lock(m_mutex);
     if (m_stopping)
-        return;
-    if (batch == 0 && !m_readFacts)
         return;
     for (qsizetype i = 0; i < rows.size(); ++i)
         m_queue.push_back(Job{batch, rows.at(i), paths.value(i)});
@@ -312,17 +290,7 @@ void ListFiller::finishIfDone(std::unique_lock<std::mutex> &lock, quint64 batch)
         m_read = 0;
     }
     // Always queued, so the caller of addFiles knows its batch before the report comes.
-    QMetaObject::invokeMethod(
-        this,
-        [this, batch] {
-            {
-                std::lock_guard guard(m_mutex);
-                if (m_stopping)
-                    return;
-            }
-            Q_EMIT batchFinished(batch);
-        },
-        Qt::QueuedConnection);
+    report([this, batch] { Q_EMIT batchFinished(batch); });
 }
 
 void ListFiller::startWorker(std::function<void()> body) {

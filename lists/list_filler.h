@@ -60,8 +60,6 @@ public:
     /// Keeps the facts and thumbnails of the default probe and thumbnailer in `folder`
     /// instead of the user's cache folder; call before any work starts.
     void setCacheFolder(const QString &folder);
-    /// Whether rows of a list without durations get facts and thumbnails (on by default).
-    void setFacts(bool on);
     /// Whether rows get thumbnails (on by default).
     void setThumbnails(bool on);
     /// Number of probes run at the same time (at least 1).
@@ -135,6 +133,8 @@ private:
     void rowsAdded(int count); // takes m_mutex
     void reportDuplicates(int count);
     void reportProgress(std::unique_lock<std::mutex> &lock);
+    // Queues emitSignal to this object's thread, where it runs unless shutDown came first.
+    void report(std::function<void()> emitSignal);
 
     VideoList *const m_list;
     QPointer<VideoList> m_listAlive; // the list may go first when the window is torn down
@@ -148,7 +148,6 @@ private:
     std::deque<Job> m_queue;
     std::deque<ThumbnailJob> m_thumbnailQueue; // taken only while m_queue is empty
     bool m_thumbnails = true;
-    bool m_readFacts = true; // rows of a list without durations get facts
     std::map<quint64, Batch> m_batches;
     quint64 m_nextBatch = 1;
     int m_probers = 0;

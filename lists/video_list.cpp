@@ -433,18 +433,7 @@ QList<quint64> VideoList::appendNewVideosTracked(const QStringList &paths, int *
             if (fresh.isEmpty())
                 return r;
             r.paths = fresh;
-            const int first = itemCount();
-            beginInsertRows(QModelIndex(), first, first + static_cast<int>(fresh.size()) - 1);
-            {
-                QMutexLocker locker(&m_dataMutex);
-                m_rows.reserve(m_rows.size() + fresh.size());
-                for (const QString &path : std::as_const(fresh)) {
-                    m_rows.append(makeRow(path, QString()));
-                    r.ids.append(m_rows.last().id);
-                }
-                m_pathKeys.unite(batch);
-            }
-            endInsertRows();
+            r.ids = appendVideosTracked(fresh); // on this thread: at once, keeping the keys
             return r;
         },
         Result{});

@@ -48,6 +48,10 @@
         <source>这一时刻在片尾减时剪去的部分里，新视频中没有这一画面。</source>
         <translation>This moment lies in the part the tail trim cuts away: the new video has no such picture.</translation>
     </message>
+    <message>
+        <source>无法保存“%1”。</source>
+        <translation>Cannot save “%1”.</translation>
+    </message>
 </context>
 <context>
     <name>yz::ClipChecks</name>
@@ -442,7 +446,7 @@
     </message>
     <message>
         <source>删除已选择的原视频地址</source>
-        <translation>Remove selected</translation>
+        <translation>Remove</translation>
     </message>
     <message>
         <source>第二步：设置新视频选项</source>
@@ -630,6 +634,10 @@
         <source>无法写入设置文件“%1”，配方没有导入。</source>
         <translation>The settings file “%1” cannot be written; the recipe was not imported.</translation>
     </message>
+    <message>
+        <source>无法写入设置文件“%1”，配方没有删除。</source>
+        <translation>The settings file “%1” cannot be written; the recipe was not deleted.</translation>
+    </message>
 </context>
 <context>
     <name>yz::ColourButton</name>
@@ -683,7 +691,7 @@ Start the conversion?</translation>
     </message>
     <message>
         <source>删除已选择的原视频地址</source>
-        <translation>Remove selected</translation>
+        <translation>Remove</translation>
     </message>
     <message>
         <source>第二步：选择目标媒体格式</source>
@@ -1100,7 +1108,7 @@ Quit the program?</translation>
     </message>
     <message>
         <source>删除已选择的原视频１地址</source>
-        <translation>Remove selected</translation>
+        <translation>Remove</translation>
     </message>
     <message>
         <source>合并所有原视频１</source>
@@ -1112,7 +1120,7 @@ Quit the program?</translation>
     </message>
     <message>
         <source>删除已选择的原视频２地址</source>
-        <translation>Remove selected</translation>
+        <translation>Remove</translation>
     </message>
     <message>
         <source>合并所有原视频２</source>

@@ -219,6 +219,56 @@ private Q_SLOTS:
         QCOMPARE(column(third, 2), QStringList({"00:00:01", "00:00:02", "00:00:01"}));
     }
 
+    // A probe whose run was ended before the tool said anything (as the window's closing ends
+    // every run) is not kept as "no video": the next listing asks the tool again. A file the
+    // tool called unreadable is kept, and not asked about again.
+    void endedProbeIsNotKept() {
+        test::RunDir run;
+        QTemporaryDir tmp;
+        const QString video = tmp.path() + QStringLiteral("/a.mp4");
+        const QString junk = tmp.path() + QStringLiteral("/b.mp4");
+        QVERIFY(test::makeClip(video, 1.0));
+        QVERIFY(test::writeFile(junk, "not a video"));
+        const QString runs = tmp.path() + QStringLiteral("/runs");
+        const auto installTool = [&](const QString &body) {
+            QFile::remove(toolPath());
+            return test::writeFile(
+                       toolPath(),
+                       QStringLiteral("#!/bin/sh\necho run >> '%1'\n%2\n").arg(runs, body).toUtf8()) &&
+                   QFile::setPermissions(toolPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        };
+        const auto toolRuns = [&] {
+            QFile f(runs);
+            return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
+        };
+        const auto listing = [&](VideoList &list) {
+            ListFiller filler(&list, true);
+            filler.setCacheFolder(tmp.path() + QStringLiteral("/cache"));
+            filler.setThumbnails(false);
+            QSignalSpy finished(&filler, &ListFiller::batchFinished);
+            QVERIFY(filler.addFiles({video, junk}) != 0);
+            QVERIFY(finished.wait(60000));
+        };
+
+        QVERIFY(installTool(QStringLiteral("kill -KILL $$")));
+        VideoList first(ListKind::Clip);
+        listing(first);
+        QCOMPARE(toolRuns(), 2);
+        QCOMPARE(column(first, 2), QStringList({"", ""}));
+
+        QVERIFY(installTool(QStringLiteral("exec '%1' \"$@\"").arg(test::ffmpegPath())));
+        VideoList second(ListKind::Clip);
+        listing(second);
+        QCOMPARE(toolRuns(), 4);
+        QCOMPARE(column(second, 2), QStringList({"00:00:01", ""}));
+
+        VideoList third(ListKind::Clip);
+        listing(third);
+        QCOMPARE(toolRuns(), 4);
+        QCOMPARE(column(third, 2), column(second, 2));
+        QCOMPARE(third.itemFacts(1), second.itemFacts(1));
+    }
+
     // Shutting down while a probe runs and while the scan waits on the list's thread
     // (which is busy here, not running its event loop) ends promptly and reports nothing.
     void shutDownWhileBusy() {

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMovie>
@@ -161,6 +162,21 @@ private Q_SLOTS:
         QVERIFY(!shownImage(page.area.sourcePicture()).isNull());
     }
 
+    // Without "对比原视频" no source frame is made; ticking it makes one for the moment shown.
+    void sourceFrameOnlyWhenCompared() {
+        Page page;
+        QSignalSpy shown(&page.area, &ClipPreviewArea::previewShown);
+        page.area.compareBox()->setChecked(false);
+        page.list.appendVideo(page.clip(QStringLiteral("clip.mp4"), 2.0));
+        QVERIFY(shown.wait(30000));
+        QVERIFY(!shownImage(page.area.editedPicture()).isNull());
+        QVERIFY(page.area.lastPreview().original.isEmpty());
+
+        page.area.compareBox()->setChecked(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!shownImage(page.area.sourcePicture()).isNull(), 30000);
+        QVERIFY(!page.area.lastPreview().original.isEmpty());
+    }
+
     // "试看 5 秒" makes five seconds from the moment, loops them in place of the picture and
     // hands them to the player; a desktop without a player is told so, not that it played.
     void trialGoesToThePlayer() {
@@ -247,6 +263,35 @@ private Q_SLOTS:
         QCOMPARE(bar.current(), QStringLiteral("横屏 logo"));
         QVERIFY(box(6)->isChecked());
         QVERIFY(told.isEmpty());
+    }
+
+    // A recipe that cannot be deleted (the settings file is read-only) stays, and the user is
+    // told why.
+    void deleteThatCannotBeWrittenIsTold() {
+        RunDir run;
+        VideoList list(ListKind::Clip);
+        QPushButton start;
+        ClipOptionsPanel panel(&list, &start);
+        ClipRecipeBar bar(&panel);
+        QStringList told;
+        ClipRecipeBar::Dialogs dialogs;
+        dialogs.askName = [](QWidget *, const QString &, const QString &, const QString &) {
+            return QStringLiteral("竖屏");
+        };
+        dialogs.confirm = [](QWidget *, const QString &, const QString &) { return true; };
+        dialogs.tell = [&](QWidget *, const QString &, const QString &text) { told.append(text); };
+        bar.setDialogs(dialogs);
+        bar.saveAs();
+        QCOMPARE(bar.current(), QStringLiteral("竖屏"));
+
+        const QString file = SettingsFile::standard().path();
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        bar.deleteCurrent();
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(QStringLiteral("无法写入设置文件")), qPrintable(told.first()));
+        QCOMPARE(bar.current(), QStringLiteral("竖屏"));
+        QCOMPARE(clipRecipes::names(SettingsFile::standard()), QStringList{QStringLiteral("竖屏")});
     }
 };
 

@@ -386,6 +386,12 @@ void TestConvertController::retryMakesOnlyTheRowsNotMade() {
     QVERIFY(!line->retryButton->isHidden());
     QCOMPARE(line->retryButton->text(), QStringLiteral("重试失败项（1 个）"));
     QCOMPARE(line->label->text(), QStringLiteral("完成 2 个，失败 1 个，已停止 0 个"));
+    // The button follows the rows' statuses.
+    page.list.setItemText(1, page.list.statusColumn(), status::Done);
+    QVERIFY(line->retryButton->isHidden());
+    page.list.setItemText(1, page.list.statusColumn(), mediaStatus::NotVideo);
+    QCOMPARE(line->retryButton->text(), QStringLiteral("重试失败项（1 个）"));
+    QVERIFY(!line->retryButton->isHidden());
     const QDateTime aMade = QFileInfo(out + "/a.mkv").lastModified();
 
     QVERIFY(QFile::remove(bad));
@@ -430,6 +436,9 @@ void TestConvertController::deletingSourcesAsksOnce() {
     QCOMPARE(page.job()->state(), ConvertJob::State::Idle);
     QVERIFY(QFile::exists(clip));
     QCOMPARE(SettingsFile::standard().read(section(), "删除原视频不再提示"), QString());
+    QVERIFY(!QFileInfo::exists(run.path() + "/out"));
+    QCOMPARE(SettingsFile::standard().read(section(), "保存方式"), QString());
+    QCOMPARE(SettingsFile::standard().read(section(), "保存位置"), QString());
 
     QTest::mouseClick(page.button, Qt::LeftButton); // "Yes" and "不再提示"
     QCOMPARE(asked, 2);
