@@ -113,11 +113,14 @@ void TestMergeController::runShowsItsStates() {
     const QString out = run.path() + "/new folder";
     p.page.folderEdit->setText(out);
 
+    QSignalSpy started(p.controller->job(), &MergeJob::itemStarted);
     p.button()->click();
     QTRY_VERIFY(p.shows("停止合并", true));
     QVERIFY(QFileInfo(out).isDir());
     QVERIFY(p.progress.isShown());
     QTRY_COMPARE(p.progress.itemLabel->text(), QStringLiteral("1 / 1"));
+    // Emptied once the pair is under way: that pair is still made.
+    QTRY_COMPARE(started.count(), 1);
     p.first.clearAll();
     refreshMergeCounts(counts);
     QVERIFY(p.shows("停止合并", true));
