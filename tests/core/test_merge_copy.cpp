@@ -262,7 +262,7 @@ void TestMergeCopy::addedPairsAreCopiedToo() {
             if (pair != 0)
                 return;
             job.addSources(false, {m_b, m_small});
-            job.addSources(true, {m_b});
+            job.addSources(true, {m_small});
         },
         Qt::DirectConnection);
     QStringList made;
@@ -278,7 +278,7 @@ void TestMergeCopy::addedPairsAreCopiedToo() {
     const QString copied = QStringLiteral("\t流复制，未重新编码");
     const QString encoded = QStringLiteral("\t重新编码（画面参数不同）");
     QCOMPARE(made, (QStringList{"1_1_a.mp4" + copied, "1_2_b.mp4" + copied, "1_3_small.mp4" + encoded,
-                                "2_1_a.mp4" + copied, "2_2_b.mp4" + copied, "2_3_small.mp4" + encoded}));
+                                "2_1_a.mp4" + encoded, "2_2_b.mp4" + encoded, "2_3_small.mp4" + copied}));
     for (const QString &name : filesIn(o.folder))
         QCOMPARE(frames(o.folder + u'/' + name), 60);
 }
