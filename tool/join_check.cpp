@@ -113,13 +113,6 @@ QString copyJoinProblem(const QList<JoinSignature> &parts) {
     return {};
 }
 
-ArgLine decodeCheckLine(const QString &path) {
-    return ArgLine()
-        .opts(QStringLiteral("-v warning -stats -reinit_filter 0 -i"))
-        .path(path)
-        .opts(QStringLiteral("-map 0:v:0 -f null -"));
-}
-
 ArgLine decodeWindowsLine(const QString &path, const QList<double> &from, double length) {
     ArgLine line;
     line.opts(QStringLiteral("-v warning -stats -reinit_filter 0"));

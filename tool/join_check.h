@@ -42,13 +42,11 @@ struct DecodeCheck {
     double seconds = -1;
     QStringList complaints;
 };
-/// " -v warning -stats -reinit_filter 0 -i "<path>" -map 0:v:0 -f null -": the picture decoded,
-/// a change of frame size reported rather than followed.
-ArgLine decodeCheckLine(const QString &path);
 DecodeCheck readDecodeCheck(const QString &output);
-/// The same over several windows of one file, each `length` seconds from one of `from`, read
-/// as inputs of their own: " -v warning -stats -reinit_filter 0 -ss <a> -t <length> -i "<path>"
-/// -ss <b> … -map 0:v:0 -map 1:v:0 … -f null -".
+/// A decode of several windows of one file, each `length` seconds from one of `from`, read as
+/// inputs of their own, a change of frame size reported rather than followed:
+/// " -v warning -stats -reinit_filter 0 -ss <a> -t <length> -i "<path>" -ss <b> …
+/// -map 0:v:0 -map 1:v:0 … -f null -".
 ArgLine decodeWindowsLine(const QString &path, const QList<double> &from, double length);
 
 } // namespace yz

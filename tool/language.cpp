@@ -153,6 +153,7 @@ const char *const kReasonTexts[] = {
     QT_TRANSLATE_NOOP("yz::reason", "无法写入工作文件"),
     QT_TRANSLATE_NOOP("yz::reason", "第一帧与原视频不符"),
     QT_TRANSLATE_NOOP("yz::reason", "与其他画面编辑一起编码"),
+    QT_TRANSLATE_NOOP("yz::reason", "与声音编辑一起编码"),
     QT_TRANSLATE_NOOP("yz::reason", "已停止"),
 };
 

@@ -76,12 +76,14 @@ ProgressMonitor::Changes ProgressMonitor::takeChanges() {
 }
 
 void ProgressMonitor::emitChanges(const Changes &changes) {
+    // The time left first: a reader that prints a line when the percentage moves prints the
+    // time left of the same report, not the one before.
+    if (changes.timeLeft >= -1)
+        Q_EMIT timeLeftChanged(changes.timeLeft);
     if (changes.percent >= 0)
         Q_EMIT percentChanged(changes.percent);
     if (changes.hundredths >= 0)
         Q_EMIT runProgressChanged(changes.hundredths, changes.items);
-    if (changes.timeLeft >= -1)
-        Q_EMIT timeLeftChanged(changes.timeLeft);
 }
 
 void ProgressMonitor::setTotalDuration(const QString &duration) {
@@ -368,8 +370,11 @@ int ProgressMonitor::computeTimeLeft() const {
         left += seconds * (1 - fraction);
         done += seconds * fraction;
         // A step that reads `stepSeconds` of media at `speed` makes `stepShare` of the item.
+        // A small step (a copy before the encodes, say) runs far faster than the rest of its
+        // item: its speed would promise an end far too soon, so only a step that makes most
+        // of its item stands for the item's pace.
         const int stepSeconds = toSeconds(l.totalDuration);
-        if (l.speed > 0 && stepSeconds > 0 && !l.complete)
+        if (l.speed > 0 && stepSeconds > 0 && !l.complete && l.stepShare >= 0.5)
             toolPace += l.speed * l.stepShare * seconds / stepSeconds;
     }
     if (left <= 0 && done <= 0)

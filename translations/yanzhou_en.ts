@@ -1534,6 +1534,10 @@ or install the system&apos;s ffmpeg package, then start this program again.</tra
         <translation>encoded together with other picture edits</translation>
     </message>
     <message>
+        <source>与声音编辑一起编码</source>
+        <translation>encoded together with the sound edits</translation>
+    </message>
+    <message>
         <source>已停止</source>
         <translation>stopped</translation>
     </message>

@@ -49,13 +49,19 @@ void ClipJob::runOnePass(Row &row, const QString &target) {
     const QString working = onePassStatus(static_cast<int>(edits.size()));
     setStatus(row.id, working);
     monitor()->setLastStatus(working);
-    // A trim that is the only edit of the picture copies what it can, as the chain's trim does;
-    // with other picture edits the picture is encoded once anyway.
+    // A trim that is the only edit copies what it can, as the chain's trim does (taking the
+    // sound away changes nothing of that); with other edits in the one run the picture goes
+    // through that run's encode, and the note names what it came with.
     bool trimAlone = pass.trim.runs;
-    for (const ClipEdit edit : edits)
+    bool withPicture = false;
+    for (const ClipEdit edit : edits) {
         trimAlone = trimAlone && (edit == ClipEdit::Trim || edit == ClipEdit::RemoveSound);
+        withPicture = withPicture || (edit != ClipEdit::Trim && edit != ClipEdit::RemoveSound &&
+                                      edit != ClipEdit::MergeAudio);
+    }
     if (pass.trim.runs && !trimAlone)
-        row.addNote(fullTrimNote(QStringLiteral("与其他画面编辑一起编码")));
+        row.addNote(fullTrimNote(withPicture ? QStringLiteral("与其他画面编辑一起编码")
+                                             : QStringLiteral("与声音编辑一起编码")));
     const bool evenSides = pass.frame.width() % 2 == 0 && pass.frame.height() % 2 == 0;
     const auto fastTrim = [&](const QString &out, const OutputHandler &progress) {
         FastTrimTask task = fastTrimTask(row, pass.source, out, pass.trim, pass.hasAudio && !o.removeSound);

@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <thread>
+#include <vector>
 
 namespace yz {
 
@@ -27,6 +29,20 @@ constexpr double kSeekLead = 0.0005;
 
 QString seconds(double value) {
     return QString::number(std::max(0.0, value), 'f', 6);
+}
+
+// The number of packets of the first picture stream, read from the container alone.
+ArgLine packetCountLine(const QString &path) {
+    return ArgLine()
+        .opts(QStringLiteral("-v error -select_streams v:0 -count_packets -show_entries "
+                             "stream=nb_read_packets -of csv=p=0"))
+        .path(path);
+}
+
+int readPacketCount(const QString &output) {
+    bool ok = false;
+    const int count = output.trimmed().section(u'\n', 0, 0).trimmed().toInt(&ok);
+    return ok ? count : -1;
 }
 
 // libx264's profile for ffprobe's name of it; empty for one it does not make.
@@ -244,11 +260,17 @@ ArgLine fastTrimJoinLine(const QString &list, const QString &in, const FastTrimP
 }
 
 ArgLine firstPicturesLine(const QString &out, const QString &in, const FastTrimPlan &plan) {
+    // Each input is read only as far as the pictures compared, a second past the first copied one.
+    const QString span = seconds(plan.headSeconds + 1.0);
     ArgLine line;
-    line.opts(QStringLiteral("-i")).path(out);
+    line.opts(QStringLiteral("-t")).arg(span).opts(QStringLiteral("-i")).path(out);
     if (plan.first > kSeekLead)
         line.opts(QStringLiteral("-ss")).arg(seconds(plan.first - kSeekLead));
-    line.opts(QStringLiteral("-i")).path(in).opts(QStringLiteral("-filter_complex"));
+    line.opts(QStringLiteral("-t"))
+        .arg(span)
+        .opts(QStringLiteral("-i"))
+        .path(in)
+        .opts(QStringLiteral("-filter_complex"));
     const QString pick = QStringLiteral("trim=start_frame=%1:end_frame=%2,setpts=PTS-STARTPTS");
     if (plan.headFrames == 0) {
         line.arg(QStringLiteral("[0:v:0]%1[o];[1:v:0]%1[s];[o][s]ssim@first").arg(pick.arg(0).arg(1)));
@@ -343,12 +365,27 @@ FastTrimOutcome runFastTrim(const FastTrimTask &task) {
         return whole(why);
     };
     tidy();
-    QString output;
-    for (const ArgLine &line : std::as_const(lines)) {
-        const ToolResult result = task.runner(task.tool, line, {}, &output);
+    // The copy and the encoded pieces read the source each on their own: they run side by side,
+    // so the encoder's start-up at each end is not waited for in turn.
+    std::vector<ToolResult> results(lines.size());
+    {
+        std::vector<std::thread> others;
+        for (qsizetype k = 1; k < lines.size(); ++k) {
+            others.emplace_back([&, k] {
+                QString printed;
+                results[k] = task.runner(task.tool, lines.at(k), {}, &printed);
+            });
+        }
+        QString printed;
+        results[0] = task.runner(task.tool, lines.at(0), {}, &printed);
+        for (std::thread &other : others)
+            other.join();
+    }
+    for (const ToolResult &result : results) {
         if (!result.succeeded())
             return fail(result, QStringLiteral("分段失败"));
     }
+    QString output;
     if (!writeListFile(list, fastTrimListText(head, copy, tail, plan)))
         return fail(ToolResult(), QStringLiteral("无法写入工作文件"));
     QFile::remove(task.outFile);
@@ -357,14 +394,25 @@ FastTrimOutcome runFastTrim(const FastTrimTask &task) {
     if (!joined.succeeded() || !QFile::exists(task.outFile))
         return fail(joined, QStringLiteral("连接失败"));
 
-    // The check: every picture there and decoding cleanly, the first one and the first copied one
-    // the source's.
-    const ToolResult decoded = task.runner(task.tool, decodeCheckLine(task.out), {}, &output);
+    // The check. The copied middle holds the source's own packets; what the trim made new are
+    // the encoded pieces and the joins. So: every picture there (one packet each, counted from
+    // the container without decoding), each join decoding cleanly from a little before it to a
+    // second after, and the first picture and the first copied one the source's.
+    const ToolResult counted = task.runner(task.prober, packetCountLine(task.out), {}, &output);
+    const int frames = readPacketCount(output);
+    if (!counted.succeeded() || frames != plan.frames())
+        return fail(counted, QStringLiteral("帧数不符：%1，应为 %2").arg(frames).arg(plan.frames()));
+    QList<double> joins;
+    if (plan.headFrames > 0)
+        joins.append(std::max(0.0, plan.headSeconds - 0.3));
+    if (plan.tailFrames > 0 && plan.copySeconds > 0)
+        joins.append(std::max(0.0, plan.headSeconds + plan.copySeconds - 0.3));
+    if (joins.isEmpty())
+        joins.append(0);
+    const ToolResult decoded = task.runner(task.tool, decodeWindowsLine(task.out, joins, 1.3), {}, &output);
     const DecodeCheck check = readDecodeCheck(output);
-    if (!decoded.succeeded() || !check.complaints.isEmpty())
+    if (!decoded.succeeded() || !check.complaints.isEmpty() || check.frames <= 0)
         return fail(decoded, QStringLiteral("检查时解码出错"));
-    if (check.frames != plan.frames())
-        return fail(decoded, QStringLiteral("帧数不符：%1，应为 %2").arg(check.frames).arg(plan.frames()));
     const ToolResult compared =
         task.runner(task.tool, firstPicturesLine(task.out, task.in, plan), {}, &output);
     const double first = readSsim(output, QStringLiteral("first"));

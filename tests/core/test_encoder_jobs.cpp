@@ -50,6 +50,19 @@ QStringList logged(const QString &log) {
                                        : QStringList();
 }
 
+// The fake tool lists NVENC and passes every line to the real tool, failing those that hold
+// `failMatch` and logging every line into `log`; the hardware trials run.
+QProcessEnvironment nvencEnvironment(const QString &runDir, const QString &failMatch, const QString &log) {
+    QProcessEnvironment env = cliEnvironment(runDir);
+    env.insert(QStringLiteral("FAKE_TOOL_MODE"), QStringLiteral("forward"));
+    env.insert(QStringLiteral("FAKE_TOOL_FORWARD"), ffmpegPath());
+    env.insert(QStringLiteral("FAKE_TOOL_ENCODERS"), QStringLiteral("h264_nvenc"));
+    env.insert(QStringLiteral("FAKE_TOOL_FAIL_MATCH"), failMatch);
+    env.insert(QStringLiteral("FAKE_TOOL_LOG"), log);
+    env.insert(QStringLiteral("YANZHOU_HW_TRIALS"), QStringLiteral("all"));
+    return env;
+}
+
 } // namespace
 
 class TestEncoderJobs : public QObject {
@@ -140,13 +153,7 @@ void TestEncoderJobs::hardwareFallsBackPerItem() {
     RunDir run(fakeToolPath());
     QVERIFY(linkProbeFromSystemPath(run.toolPath()));
     const QString log = run.path() + QStringLiteral("/tool.log");
-    QProcessEnvironment env = cliEnvironment(run.path());
-    env.insert(QStringLiteral("FAKE_TOOL_MODE"), QStringLiteral("forward"));
-    env.insert(QStringLiteral("FAKE_TOOL_FORWARD"), ffmpegPath());
-    env.insert(QStringLiteral("FAKE_TOOL_ENCODERS"), QStringLiteral("h264_nvenc"));
-    env.insert(QStringLiteral("FAKE_TOOL_FAIL_MATCH"), badText);
-    env.insert(QStringLiteral("FAKE_TOOL_LOG"), log);
-    env.insert(QStringLiteral("YANZHOU_HW_TRIALS"), QStringLiteral("all"));
+    const QProcessEnvironment env = nvencEnvironment(run.path(), badText, log);
     const QString out = run.path() + QStringLiteral("/out");
     const QString good = m_media.filePath(QStringLiteral("good") + extension);
     const QString bad = m_media.filePath(QStringLiteral("bad") + extension);
@@ -186,13 +193,7 @@ void TestEncoderJobs::mergeFallbackHoldsForTheRun() {
     RunDir run(fakeToolPath());
     QVERIFY(linkProbeFromSystemPath(run.toolPath()));
     const QString log = run.path() + QStringLiteral("/tool.log");
-    QProcessEnvironment env = cliEnvironment(run.path());
-    env.insert(QStringLiteral("FAKE_TOOL_MODE"), QStringLiteral("forward"));
-    env.insert(QStringLiteral("FAKE_TOOL_FORWARD"), ffmpegPath());
-    env.insert(QStringLiteral("FAKE_TOOL_ENCODERS"), QStringLiteral("h264_nvenc"));
-    env.insert(QStringLiteral("FAKE_TOOL_FAIL_MATCH"), QStringLiteral(".mkv"));
-    env.insert(QStringLiteral("FAKE_TOOL_LOG"), log);
-    env.insert(QStringLiteral("YANZHOU_HW_TRIALS"), QStringLiteral("all"));
+    const QProcessEnvironment env = nvencEnvironment(run.path(), QStringLiteral(".mkv"), log);
     const QString out = run.path() + QStringLiteral("/out");
     const CliRun r =
         runCli(jobArgs(QStringLiteral("merge"), out, m_media.filePath(QStringLiteral("good.mp4")),

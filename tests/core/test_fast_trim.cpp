@@ -147,6 +147,7 @@ void TestFastTrim::checkedResult_data() {
     QTest::addColumn<bool>("made");
     QTest::newRow("clean") << QString() << true;
     QTest::newRow("the decode complains") << QStringLiteral("-reinit_filter") << false;
+    QTest::newRow("a picture missing") << QStringLiteral("-count_packets") << false;
     QTest::newRow("another first picture") << QStringLiteral("ssim@first") << false;
 }
 
@@ -179,6 +180,8 @@ void TestFastTrim::checkedResult() {
         const ToolResult result = runReal(program, line, handler, output);
         if (!staged.isEmpty() && line.text().contains(staged))
             *output += QStringLiteral("\n[h264 @ 0x1] staged complaint\n");
+        if (staged == QLatin1String("-count_packets") && line.text().contains(staged))
+            *output = QString::number(qRound((5.0 - 1.5 - 0.3) * 25) - 1) + u'\n';
         if (!staged.isEmpty() && staged.startsWith(QLatin1String("ssim")) && line.text().contains(staged))
             output->replace(QRegularExpression(QStringLiteral("All:[0-9.]+")), QStringLiteral("All:0.2"));
         return result;

@@ -245,6 +245,8 @@ void TestClipController::rerunClearsItsRowsAndShowsTheWholeChain() {
     QTest::mouseClick(p.button(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
     QTRY_COMPARE(p.status(1), ClipJob::doneStatus());
+    // The page has taken the end of the first run (the spy hears of it first, from the worker).
+    QTRY_COMPARE(p.controller->runLine()->label->text(), QStringLiteral("完成 2 个，失败 0 个，已停止 0 个"));
 
     // Every step reads its source at its own pace, so the run takes a few seconds.
     QVERIFY(installScriptTool(QStringLiteral("exec '%1' -re \"$@\"").arg(ffmpegPath())));
