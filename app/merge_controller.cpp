@@ -84,7 +84,7 @@ MergeController::MergeController(MergePage *page, ProgressArea *progress, QObjec
             if (!list || output.isEmpty() || detail.streams.isEmpty() || pair < 0 ||
                 pair >= m_secondRows.size())
                 return;
-            const int row = m_secondRows.at(pair);
+            const int row = list->indexOfId(m_secondRows.at(pair));
             if (row < 0)
                 return;
             const QString line =
@@ -93,6 +93,50 @@ MergeController::MergeController(MergePage *page, ProgressArea *progress, QObjec
             list->setItemNote(row, note.isEmpty() ? line : note + u'\n' + line);
         });
     connect(m_job, &MergeJob::finished, this, &MergeController::onRunFinished);
+    // Videos added to a list while its run goes on make their pairs in that run; a row removed
+    // before its pairs are reached makes none.
+    for (const bool first : {true, false}) {
+        VideoList *list = first ? m_page->first.list : m_page->second.list;
+        if (!list)
+            continue;
+        connect(list, &QAbstractItemModel::rowsInserted, this,
+                [this, first](const QModelIndex &, int from, int to) { onRowsAdded(first, from, to); });
+        connect(list, &QAbstractItemModel::rowsRemoved, this, [this, first] { onRowsGone(first); });
+        connect(list, &QAbstractItemModel::modelReset, this, [this, first] { onRowsGone(first); });
+    }
+}
+
+void MergeController::onRowsAdded(bool first, int from, int to) {
+    VideoList *list = first ? m_page->first.list : m_page->second.list;
+    if (m_job->state() != MergeJob::State::Running)
+        return;
+    QStringList paths;
+    QList<quint64> ids;
+    for (int row = from; row <= to; ++row) {
+        paths.append(list->itemText(row, VideoList::PathColumn));
+        ids.append(list->itemId(row));
+    }
+    // Taken when the list is not joined into one part; otherwise the retry makes them.
+    const QList<int> named = m_job->addSources(first, paths);
+    if (named.isEmpty())
+        return;
+    (first ? m_runFirst : m_runSecond) += ids;
+    for (const int j : named)
+        m_secondRows.append(m_runSecond.value(j));
+}
+
+void MergeController::onRowsGone(bool first) {
+    const VideoList *list = first ? m_page->first.list : m_page->second.list;
+    if (m_job->state() == MergeJob::State::Idle)
+        return;
+    QSet<quint64> listed;
+    for (int row = 0; row < list->itemCount(); ++row)
+        listed.insert(list->itemId(row));
+    const QList<quint64> &sources = first ? m_runFirst : m_runSecond;
+    for (int k = 0; k < sources.size(); ++k) {
+        if (!listed.contains(sources.at(k)))
+            m_job->dropSource(first, k);
+    }
 }
 
 MergeController::~MergeController() {
@@ -155,18 +199,27 @@ bool MergeController::start(const QList<int> &only) {
     // How each pair was made goes into the tooltip of its second part's row. Pairs go first
     // parts outer, second parts inner, and a joined second list is named after its last part;
     // a run of some pairs numbers them in the order it makes them.
-    QList<int> rowOfPair;
+    const auto idsOf = [](const VideoList *list) {
+        QList<quint64> ids;
+        for (int row = 0; list && row < list->itemCount(); ++row)
+            ids.append(list->itemId(row));
+        return ids;
+    };
+    m_runFirst = idsOf(m_page->first.list);
+    m_runSecond = idsOf(m_page->second.list);
+    QList<quint64> rowOfPair;
     const int firsts = options.joinFirst ? 1 : int(options.firstSources.size());
     const int seconds = options.joinSecond ? 1 : int(options.secondSources.size());
     for (int i = 0; i < firsts; ++i) {
         for (int j = 0; j < seconds; ++j)
-            rowOfPair.append(options.joinSecond ? int(options.secondSources.size()) - 1 : j);
+            rowOfPair.append(
+                m_runSecond.value(options.joinSecond ? int(options.secondSources.size()) - 1 : j));
     }
     m_secondRows.clear();
     if (only.isEmpty())
         m_secondRows = rowOfPair;
     for (const int pair : only)
-        m_secondRows.append(pair >= 0 && pair < rowOfPair.size() ? rowOfPair.at(pair) : -1);
+        m_secondRows.append(rowOfPair.value(pair));
     m_summary->setOutputFolder(options.folder);
     options.workers = sideBySideSetting();
     options.encoding = encoderSettingsFromFile();

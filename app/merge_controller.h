@@ -71,6 +71,12 @@ private:
     /// `only` when given).
     bool start(const QList<int> &only = {});
     void onRunFinished();
+    /// Rows `from` to `to` were added to the first list (`first`) or the second one: while a run
+    /// goes on, their pairs join it.
+    void onRowsAdded(bool first, int from, int to);
+    /// Rows left the first list (`first`) or the second one: the run makes no pair of theirs
+    /// that it has not begun.
+    void onRowsGone(bool first);
 
     MergePage *const m_page;
     MergeJob *m_job;
@@ -81,8 +87,13 @@ private:
     QSet<QString> m_made; ///< the pairs made, by their sources ("<first>+<second>")
     QHash<int, QString> m_targets;
     QStringList m_failures;
-    /// The second list's rows by pair, for the notes saying how each pair was made.
-    QList<int> m_secondRows;
+    /// The second list's rows by pair (their identities), for the notes saying how each pair
+    /// was made.
+    QList<quint64> m_secondRows;
+    /// The run's sources by their rows' identities, in the job's order (rows added during the
+    /// run after those it started with).
+    QList<quint64> m_runFirst;
+    QList<quint64> m_runSecond;
 };
 
 } // namespace yz

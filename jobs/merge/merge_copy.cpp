@@ -43,26 +43,43 @@ void MergeJob::readSignatures() {
     m_signatures = QList<JoinSignature>(sources.size());
     m_copyProblems.clear();
     const QString prober = probeProgramFor(m_program);
-    if (prober.isEmpty()) {
-        m_copyProblems.fill(QStringLiteral("找不到 ffprobe"), m_pairs.size());
-        return;
+    m_noProber = prober.isEmpty();
+    if (!m_noProber) {
+        // One probe per source, side by side with several workers; each writes its own slot.
+        std::vector<JoinSignature> probed(sources.size());
+        spread(int(sources.size()), [&](int k) {
+            if (!sourceProblem(sources.at(k)).isEmpty())
+                return; // never opened: a pipe would block the probe
+            QString output;
+            run(prober, joinSignatureLine(shortForm(sources.at(k))), {}, &output);
+            probed[k] = readJoinSignature(output);
+        });
+        m_signatures = QList<JoinSignature>(probed.begin(), probed.end());
     }
-    // One probe per source, side by side with several workers; each writes its own slot.
-    std::vector<JoinSignature> probed(sources.size());
-    spread(int(sources.size()), [&](int k) {
+    for (const Pair &pair : std::as_const(m_pairs))
+        m_copyProblems.append(pairCopyProblem(pair));
+}
+
+QList<JoinSignature> MergeJob::readSourceSignatures(const QStringList &sources) {
+    const QString prober = probeProgramFor(m_program);
+    QList<JoinSignature> signatures(sources.size());
+    for (qsizetype k = 0; k < sources.size() && !prober.isEmpty(); ++k) {
         if (!sourceProblem(sources.at(k)).isEmpty())
-            return; // never opened: a pipe would block the probe
+            continue; // never opened: a pipe would block the probe
         QString output;
         run(prober, joinSignatureLine(shortForm(sources.at(k))), {}, &output);
-        probed[k] = readJoinSignature(output);
-    });
-    m_signatures = QList<JoinSignature>(probed.begin(), probed.end());
-    for (const int pair : std::as_const(m_pairs)) {
-        QList<JoinSignature> parts;
-        for (const int k : pairSources(pair / m_secondCount, pair % m_secondCount))
-            parts.append(m_signatures.at(k));
-        m_copyProblems.append(copyJoinProblem(parts));
+        signatures[k] = readJoinSignature(output);
     }
+    return signatures;
+}
+
+QString MergeJob::pairCopyProblem(Pair pair) const {
+    if (m_noProber)
+        return QStringLiteral("找不到 ffprobe");
+    QList<JoinSignature> parts;
+    for (const int k : pairSources(pair.i, pair.j))
+        parts.append(m_signatures.value(k));
+    return copyJoinProblem(parts);
 }
 
 QList<int> MergeJob::pairSources(int i, int j) const {
@@ -168,8 +185,8 @@ bool MergeJob::prepareCopies() {
     }
     std::vector<Piece> copies(planned.size());
     spread(int(planned.size()), [&](int c) {
-        const int pair = m_pairs.at(planned.at(c));
-        copies[c] = copyJoin(planned.at(c), pair / m_secondCount, pair % m_secondCount);
+        const Pair pair = m_pairs.at(planned.at(c));
+        copies[c] = copyJoin(planned.at(c), pair.i, pair.j);
     });
     bool any = false;
     for (qsizetype c = 0; c < planned.size(); ++c) {
@@ -186,8 +203,7 @@ MergeJob::Needed MergeJob::neededBeyondCopies() {
     for (int index = 0; index < m_pairs.size(); ++index) {
         if (m_finished.contains(index) || m_copies.value(index).made)
             continue;
-        const int i = m_pairs.at(index) / m_secondCount;
-        const int j = m_pairs.at(index) % m_secondCount;
+        const auto [i, j] = m_pairs.at(index);
         if (m_firstUses[i]++ == 0)
             needed.first.append(i);
         if (m_secondUses[j]++ == 0)
@@ -196,12 +212,11 @@ MergeJob::Needed MergeJob::neededBeyondCopies() {
     return needed;
 }
 
-bool MergeJob::finishCopiedPair(int index, const Piece &joined, const QString &target,
+bool MergeJob::finishCopiedPair(int index, bool prepared, const Piece &joined, const QString &target,
                                 const QString &description, QString *note) {
     const bool dryRun = m_options.dryRun;
     // The sound of the first part decides what the container can take as it is.
-    const QList<int> sources =
-        pairSources(m_pairs.at(index) / m_secondCount, m_pairs.at(index) % m_secondCount);
+    const QList<int> sources = pairSources(m_pairs.at(index).i, m_pairs.at(index).j);
     const QString audioCodec = m_signatures.value(sources.first()).audioCodec;
     const QString partial = dryRun ? target : temporaryOutput(target);
     if (!dryRun)
@@ -222,7 +237,7 @@ bool MergeJob::finishCopiedPair(int index, const Piece &joined, const QString &t
         }
         // Pairs side by side had their parts made before the first pair, and none for a pair
         // whose copy was joined: it ends here, with what the packaging said.
-        if (m_prepared) {
+        if (prepared) {
             const QString status = failureStatus(mergeStatus::FinalFailed);
             monitor()->setLastStatus(status);
             finishItem(index, status, QString(), description, ItemDetail{reason, *note, 0});

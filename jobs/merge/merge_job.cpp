@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMutexLocker>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -55,8 +56,112 @@ bool MergeJob::start(const MergeOptions &options) {
     if (pairs == 0)
         return false;
     m_options = taken;
+    {
+        QMutexLocker locker(&m_addMutex);
+        m_added = Additions();
+        m_added.firstTotal = int(taken.firstSources.size());
+        m_added.secondTotal = int(taken.secondSources.size());
+        m_added.joinFirst = taken.joinFirst;
+        m_added.joinSecond = taken.joinSecond;
+        m_added.taking = !taken.dryRun;
+    }
     // A dry run lists its lines in the pairs' order.
     return launch(pairs, taken.dryRun ? 1 : taken.workers);
+}
+
+QList<int> MergeJob::addSources(bool first, const QStringList &paths) {
+    if (paths.isEmpty() || state() != State::Running)
+        return {};
+    QMutexLocker locker(&m_addMutex);
+    Additions &a = m_added;
+    if (!a.taking || (first ? a.joinFirst : a.joinSecond))
+        return {};
+    // Each new first part with every second part, every first part with each new second part;
+    // first parts outer, as the run's own pairs go.
+    QList<Pair> pairs;
+    const int added = int(paths.size());
+    if (first) {
+        const int seconds = a.joinSecond ? 1 : a.secondTotal;
+        for (int i = a.firstTotal; i < a.firstTotal + added; ++i) {
+            for (int j = 0; j < seconds; ++j)
+                pairs.append({i, j});
+        }
+    } else {
+        const int firsts = a.joinFirst ? 1 : a.firstTotal;
+        for (int i = 0; i < firsts; ++i) {
+            for (int j = a.secondTotal; j < a.secondTotal + added; ++j)
+                pairs.append({i, j});
+        }
+    }
+    // Counted by the frame while the additions are held, so that no new pair is handed out
+    // before it is known here.
+    if (pairs.isEmpty() || !extendRun(int(pairs.size())))
+        return {};
+    (first ? a.first : a.second) += absolutePaths(paths);
+    (first ? a.firstTotal : a.secondTotal) += added;
+    a.pairs += pairs;
+    QList<int> named;
+    for (const Pair &pair : std::as_const(pairs))
+        named.append(a.joinSecond ? a.secondTotal - 1 : pair.j);
+    return named;
+}
+
+void MergeJob::dropSource(bool first, int index) {
+    QMutexLocker locker(&m_addMutex);
+    (first ? m_added.goneFirst : m_added.goneSecond).insert(index);
+}
+
+bool MergeJob::sourceGone(Pair pair) const {
+    QMutexLocker locker(&m_addMutex);
+    return (!m_added.joinFirst && m_added.goneFirst.contains(pair.i)) ||
+           (!m_added.joinSecond && m_added.goneSecond.contains(pair.j));
+}
+
+void MergeJob::absorbAdditions(bool describe) {
+    QStringList first;
+    QStringList second;
+    QList<Pair> pairs;
+    {
+        QMutexLocker locker(&m_addMutex);
+        std::swap(first, m_added.first);
+        std::swap(second, m_added.second);
+        std::swap(pairs, m_added.pairs);
+    }
+    if (pairs.isEmpty())
+        return;
+    MergeOptions &o = m_options;
+    const int firstsBefore = int(o.firstSources.size());
+    o.firstSources += first;
+    o.secondSources += second;
+    m_secondPieces.resize(o.secondSources.size());
+    for (const QString &source : first + second)
+        m_taken.insert(source);
+    const QList<MediaFacts> described =
+        describe ? describeSources(first + second) : QList<MediaFacts>(first.size() + second.size());
+    m_firstFacts += described.mid(0, first.size());
+    m_secondFacts += described.mid(first.size());
+    // A source with sound gives every piece made from now on a sound track: the pieces made
+    // without one are made again where a later pair needs them.
+    bool withAudio = m_withAudio;
+    for (const MediaFacts &facts : described)
+        withAudio = withAudio || facts.hasAudio();
+    if (withAudio != m_withAudio) {
+        forgetSerialPieces();
+        m_withAudio = true;
+    }
+    const qsizetype pairsBefore = m_pairs.size();
+    m_pairs += pairs;
+    if (o.copyWhenPossible) {
+        const QList<JoinSignature> signatures = describe && !m_noProber
+                                                    ? readSourceSignatures(first + second)
+                                                    : QList<JoinSignature>(first.size() + second.size());
+        // The signatures go by source, the first sources before the second ones.
+        for (qsizetype k = 0; k < first.size(); ++k)
+            m_signatures.insert(firstsBefore + k, signatures.at(k));
+        m_signatures += signatures.mid(first.size());
+        for (qsizetype index = pairsBefore; index < m_pairs.size(); ++index)
+            m_copyProblems.append(pairCopyProblem(m_pairs.at(index)));
+    }
 }
 
 // One tool run describes every source: given them all as inputs, the tool describes each in
@@ -165,10 +270,19 @@ int MergeJob::beginRun() {
     }
     // After a forced stop while the sources were described no pair starts; each is reported
     // as not started.
-    m_pairs = o.pairs;
-    if (m_pairs.isEmpty()) {
-        for (int pair = 0; pair < m_firstCount * m_secondCount; ++pair)
-            m_pairs.append(pair);
+    m_pairs.clear();
+    for (const int pair : o.pairs)
+        m_pairs.append({pair / m_secondCount, pair % m_secondCount});
+    if (o.pairs.isEmpty()) {
+        for (int i = 0; i < m_firstCount; ++i) {
+            for (int j = 0; j < m_secondCount; ++j)
+                m_pairs.append({i, j});
+        }
+    }
+    m_ownPairs = int(m_pairs.size());
+    {
+        std::lock_guard<std::mutex> lock(m_serialMutex);
+        m_preparedEnded = 0;
     }
     if (o.copyWhenPossible)
         readSignatures();
@@ -190,8 +304,7 @@ MergeJob::Needed MergeJob::planTargets() {
     // stands needs no piece.
     Needed needed;
     for (int index = 0; index < m_pairs.size(); ++index) {
-        const int i = m_pairs.at(index) / m_secondCount;
-        const int j = m_pairs.at(index) % m_secondCount;
+        const auto [i, j] = m_pairs.at(index);
         const QString wanted = wantedOutput(i, j);
         if (o.skipDone) {
             if (const std::optional<QString> finished = finishedOutput(wanted, i, j)) {
@@ -222,7 +335,13 @@ void MergeJob::endRun() {
 void MergeJob::reportNotStarted(int index) {
     if (m_options.dryRun)
         return;
-    finishItem(index, frameStatus::NotStarted, QString(), mergePairSources(m_options, m_pairs.at(index)));
+    // Every worker has ended: the pairs added since the last one began are named now.
+    if (index >= m_pairs.size())
+        absorbAdditions(false);
+    const Pair pair = m_pairs.value(index);
+    if (sourceGone(pair)) // its row left the list: the run counts it no more
+        return;
+    finishItem(index, frameStatus::NotStarted, QString(), mergePairSources(m_options, pair.i, pair.j));
 }
 
 std::optional<QString> MergeJob::finishedOutput(const QString &wanted, int i, int j) {

@@ -17,6 +17,8 @@
 #include <QSize>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -39,6 +41,9 @@ namespace yz {
 /// Items are pairs: itemStarted / itemFinished carry the pair's index (0-based, in the order
 /// the pairs are made), its output and "<first part>+<second part>", a joined list standing
 /// as its sources joined by "+".
+///
+/// Videos added to either list while the run goes on (addSources) make their pairs at the end
+/// of the same run; a source that leaves its list (dropSource) makes no pair not yet begun.
 class MergeJob final : public BatchJob {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MergeJob)
@@ -62,6 +67,18 @@ public:
     /// Re-encodings (normalising and scaling runs) of the last run, planned ones in a dry run.
     int encodeCount() const { return m_encodes; }
 
+    /// Videos added to the first list (`first`) or the second one while the run goes on: the
+    /// pairs they make with every part of the other list join the end of the run, in the pairs'
+    /// order (first parts outer), and get the indices after the run's last. Returns, for each new
+    /// pair, the index of the second source it is named after (the run's second sources counted
+    /// with those added); empty when the run does not take them: no run (or a dry run) under way,
+    /// a stop asked, or the list joined into one part (the joined whole would change).
+    QList<int> addSources(bool first, const QStringList &paths);
+    /// Source `index` of the run's first (or second) sources, those added included, has left its
+    /// list: its pairs not yet begun are not made and not counted. A joined list's pairs are
+    /// made with the sources it held at the start.
+    void dropSource(bool first, int index);
+
 private:
     /// A file ready to be joined, or why it could not be made.
     struct Piece {
@@ -73,8 +90,16 @@ private:
         QString note;   ///< how it was made (copied, or why encoded; an encoder's fallback)
     };
 
+    /// A pair: its first part's index (0 for a joined list) and its second part's.
+    struct Pair {
+        int i = 0;
+        int j = 0;
+    };
+
     int beginRun() override;
     void runItem(int index, int count) override;
+    /// Makes pair `index`; `prepared`: from the parts prepareAll made.
+    void makePair(int index, bool prepared);
     void reportNotStarted(int index) override;
     void endRun() override;
 
@@ -109,6 +134,17 @@ private:
     /// The name pair (i, j)'s output asks for.
     QString wantedOutput(int i, int j) const;
 
+    /// Moves the sources and pairs added since into the run's own tables (describing the new
+    /// sources when `describe`). Only where no other pair runs: with one worker, or on an added
+    /// pair once the prepared pairs have ended.
+    void absorbAdditions(bool describe);
+    /// Whether a source of the pair has left its list.
+    bool sourceGone(Pair pair) const;
+    /// One worker: removes the pieces no later pair of the run needs (a later pair that needs one
+    /// after all makes it again).
+    void releaseSerialPieces(int index, Pair pair);
+    /// Removes the one-worker pieces and forgets them (the piece format changed).
+    void forgetSerialPieces();
     /// The sources (first and second indices) whose pieces the run's pairs need, each once, in
     /// the order the pairs first need them.
     struct Needed {
@@ -143,6 +179,10 @@ private:
     /// The sources of pair (i, j) in order, as indices into the first sources followed by the
     /// second ones.
     QList<int> pairSources(int i, int j) const;
+    /// Why pair `pair`'s parts cannot be joined as they are; empty when they can.
+    QString pairCopyProblem(Pair pair) const;
+    /// Each source's stream parameters, probed one after another.
+    QList<JoinSignature> readSourceSignatures(const QStringList &sources);
     /// The pair's parts joined as they are into a work file and checked; the note says how, or
     /// why the pair is encoded instead.
     Piece copyJoin(int index, int i, int j);
@@ -159,8 +199,8 @@ private:
     /// Packages a copied join into the pair's target and reports the pair. False when it could
     /// not be packaged and the pair is to be encoded (the note says so); with the parts made
     /// before the pairs (none for this pair) such a pair is reported as failed instead.
-    bool finishCopiedPair(int index, const Piece &joined, const QString &target, const QString &description,
-                          QString *note);
+    bool finishCopiedPair(int index, bool prepared, const Piece &joined, const QString &target,
+                          const QString &description, QString *note);
     /// The line with its picture encode made by the run's encoder (chosen at the first encode,
     /// libx264 for the rest of the run once a hardware encode "auto" chose failed); `used`
     /// receives that encoder.
@@ -176,8 +216,10 @@ private:
     int m_firstCount = 0;
     int m_secondCount = 0;
     int m_pair = 0;
-    /// The pair numbers this run makes, in order.
-    QList<int> m_pairs;
+    /// The pairs this run makes, in order: its own, then those added (absorbAdditions).
+    QList<Pair> m_pairs;
+    /// The pairs beginRun planned; items from this index on were added during the run.
+    int m_ownPairs = 0;
     PieceFormat m_format;
     bool m_withAudio = false;
     QList<MediaFacts> m_firstFacts;
@@ -213,10 +255,31 @@ private:
     static thread_local QString t_stepNote;
 
     QList<JoinSignature> m_signatures; ///< by source: the first sources, then the second ones
+    bool m_noProber = false;           ///< no ffprobe beside the tool: no pair is copied
     QList<QString> m_copyProblems;     ///< by pair index; empty: its parts are alike
     QHash<int, Piece> m_copies;        ///< by pair index: copied joins made before the pairs
     QMutex m_encoderMutex;
     std::optional<ItemEncoder> m_encoder; ///< the whole run's: a fallback holds for every later encode
+
+    // Sources added or gone during the run, taken on the owner thread; guarded by m_addMutex.
+    struct Additions {
+        QStringList first;  ///< added first sources not yet in the run's tables
+        QStringList second; ///< added second sources likewise
+        QList<Pair> pairs;  ///< their pairs, numbered by the sources' places after absorption
+        int firstTotal = 0; ///< the run's first sources, those added included
+        int secondTotal = 0;
+        bool joinFirst = false;
+        bool joinSecond = false;
+        bool taking = false; ///< not a dry run
+        QSet<int> goneFirst; ///< first sources that have left their list
+        QSet<int> goneSecond;
+    };
+    mutable QMutex m_addMutex;
+    Additions m_added;
+    // Added pairs go one at a time; with several workers, only once every prepared pair has ended.
+    std::mutex m_serialMutex;
+    std::condition_variable m_preparedChanged;
+    int m_preparedEnded = 0; ///< prepared pairs that have ended; guarded by m_serialMutex
 };
 
 } // namespace yz

@@ -62,17 +62,21 @@ inline int mergePairCount(const MergeOptions &options) {
            parts(options.secondSources.size(), options.joinSecond);
 }
 
-/// The sources of pair `pair` (numbered as in MergeOptions::pairs) as a run reports them:
-/// "<first part>+<second part>", a joined list standing as its sources joined by "+".
+/// The sources of the pair of first part `i` and second part `j` (0 for a joined list) as a run
+/// reports them: "<first part>+<second part>", a joined list standing as its sources joined by "+".
+inline QString mergePairSources(const MergeOptions &options, int i, int j) {
+    const QString first = options.joinFirst ? options.firstSources.join(u'+') : options.firstSources.value(i);
+    const QString second =
+        options.joinSecond ? options.secondSources.join(u'+') : options.secondSources.value(j);
+    return first + u'+' + second;
+}
+
+/// The sources of pair `pair` (numbered as in MergeOptions::pairs).
 inline QString mergePairSources(const MergeOptions &options, int pair) {
     const int secondParts = options.joinSecond ? 1 : int(options.secondSources.size());
     if (secondParts <= 0)
         return {};
-    const QString first =
-        options.joinFirst ? options.firstSources.join(u'+') : options.firstSources.value(pair / secondParts);
-    const QString second = options.joinSecond ? options.secondSources.join(u'+')
-                                              : options.secondSources.value(pair % secondParts);
-    return first + u'+' + second;
+    return mergePairSources(options, pair / secondParts, pair % secondParts);
 }
 
 } // namespace yz

@@ -9,17 +9,55 @@
 namespace yz {
 
 void MergeJob::runItem(int index, int /*count*/) {
-    const int pair = m_pairs.at(index);
-    const int i = pair / m_secondCount;
-    const int j = pair % m_secondCount;
+    // Pairs added during the run follow its own and go one at a time, making their own parts
+    // as one worker does. With several workers they first wait for every pair made from the
+    // prepared parts to end: no other pair reads the run's tables while they grow then, and no
+    // prepared piece is still in use under the name a one-worker piece takes.
+    if (index >= m_ownPairs) {
+        std::unique_lock<std::mutex> serial(m_serialMutex);
+        if (m_prepared)
+            m_preparedChanged.wait(serial, [this] { return m_preparedEnded >= m_ownPairs; });
+        absorbAdditions(true);
+        makePair(index, false);
+        return;
+    }
+    if (!m_prepared) {
+        absorbAdditions(true);
+        makePair(index, false);
+        return;
+    }
+    makePair(index, true);
+    {
+        std::lock_guard<std::mutex> lock(m_serialMutex);
+        ++m_preparedEnded;
+    }
+    m_preparedChanged.notify_all();
+}
+
+void MergeJob::makePair(int index, bool prepared) {
+    const Pair pair = m_pairs.at(index);
+    const int i = pair.i;
+    const int j = pair.j;
     const bool dryRun = m_options.dryRun;
     if (dryRun) // the item a planned line belongs to; a dry run goes one pair at a time
         m_pair = index;
-    const QString description = mergePairSources(m_options, pair);
+
+    // A source whose row left its list before the pair was reached makes no pair.
+    if (sourceGone(pair)) {
+        if (!prepared)
+            releaseSerialPieces(index, pair);
+        else if (m_copies.value(index).made)
+            removeFile(m_copies.value(index).path);
+        else if (!m_finished.contains(index))
+            releasePieces(i, j);
+        dropItem();
+        return;
+    }
+    const QString description = mergePairSources(m_options, i, j);
 
     // A resumed run passes by a pair whose output stands whole; no part is re-encoded for it.
     std::optional<QString> finished;
-    if (m_prepared) {
+    if (prepared) {
         if (m_finished.contains(index))
             finished = m_finished.value(index);
     } else if (m_options.skipDone) {
@@ -34,7 +72,7 @@ void MergeJob::runItem(int index, int /*count*/) {
         return;
     }
     QString target;
-    if (m_prepared) {
+    if (prepared) {
         target = m_targets.at(index);
     } else {
         target = runTarget(wantedOutput(i, j), m_taken);
@@ -44,10 +82,12 @@ void MergeJob::runItem(int index, int /*count*/) {
     monitor()->setLastStatus(mergeStatus::Merging);
     if (const ItemProblem problem = targetProblem(target); !problem.isEmpty()) {
         monitor()->setLastStatus(problem.status);
-        if (m_prepared && !m_copies.value(index).made)
+        if (prepared && !m_copies.value(index).made)
             releasePieces(i, j);
-        else if (m_prepared)
+        else if (prepared)
             removeFile(m_copies.value(index).path);
+        else if (!dryRun)
+            releaseSerialPieces(index, pair);
         if (!dryRun)
             finishItem(index, problem.status, QString(), description, {problem.reason, {}});
         return;
@@ -57,10 +97,13 @@ void MergeJob::runItem(int index, int /*count*/) {
     // the note says which way the pair was made.
     QString note;
     if (m_options.copyWhenPossible) {
-        const Piece copied = m_prepared ? m_copies.value(index) : copyJoin(index, i, j);
+        const Piece copied = prepared ? m_copies.value(index) : copyJoin(index, i, j);
         note = copied.note;
-        if (copied.made && finishCopiedPair(index, copied, target, description, &note))
+        if (copied.made && finishCopiedPair(index, prepared, copied, target, description, &note)) {
+            if (!prepared && !dryRun)
+                releaseSerialPieces(index, pair);
             return;
+        }
     }
 
     const auto finish = [&](const QString &status, const QString &output, const QString &reason) {
@@ -75,12 +118,17 @@ void MergeJob::runItem(int index, int /*count*/) {
     Piece second;
     QString list;
     QString joined;
-    if (m_prepared) {
+    if (prepared) {
         first = m_firstParts.value(m_options.joinFirst ? 0 : i);
         second = first.made ? preparedSecond(j, first.size) : Piece();
         list = m_secondWork + QStringLiteral("list-%1.txt").arg(index + 1);
         joined = m_secondWork + QStringLiteral("joined-%1.mkv").arg(index + 1);
     } else {
+        // A joined first list made for the prepared pairs serves the pairs added later.
+        if (m_firstIndex != i && m_options.joinFirst && m_firstParts.value(0).made) {
+            m_first = m_firstParts.take(0);
+            m_firstIndex = 0;
+        }
         if (m_firstIndex != i)
             buildFirstPart(i);
         first = m_first;
@@ -111,8 +159,8 @@ void MergeJob::runItem(int index, int /*count*/) {
         if (!listWritten) {
             status = failureStatus(mergeStatus::JoinFailed);
             reason = QStringLiteral("无法写入工作文件“%1”").arg(list);
-        } else if (!step(m_prepared ? joinFilesLine(shortForm(list), shortForm(joined))
-                                    : joinPairLine(m_secondWork, joined),
+        } else if (!step(prepared ? joinFilesLine(shortForm(list), shortForm(joined))
+                                  : joinPairLine(m_secondWork, joined),
                          joined, nullptr, lengthOf)) {
             status = failureStatus(mergeStatus::JoinFailed);
             reason = t_stepReason;
@@ -145,25 +193,10 @@ void MergeJob::runItem(int index, int /*count*/) {
     }
 
     // Work files are kept only while a later pair of this run needs them.
-    if (m_prepared) {
+    if (prepared)
         releasePieces(i, j);
-    } else if (!dryRun) {
-        bool firstNeeded = false;
-        bool secondNeeded = false;
-        for (qsizetype later = index + 1; later < m_pairs.size() && !(firstNeeded && secondNeeded); ++later) {
-            firstNeeded = firstNeeded || m_pairs.at(later) / m_secondCount == i;
-            secondNeeded = secondNeeded || m_pairs.at(later) % m_secondCount == j;
-        }
-        if (!secondNeeded && !m_options.joinSecond) {
-            const Piece &piece = m_secondPieces.at(j);
-            if (piece.made)
-                removeFile(piece.path);
-            if (m_secondScaled.contains(j))
-                removeFile(m_secondScaled.take(j).path);
-        }
-        if (!firstNeeded && m_first.made)
-            removeFile(m_first.path);
-    }
+    else if (!dryRun)
+        releaseSerialPieces(index, pair);
     if (status == mergeStatus::Stopped)
         reason.clear();
     // A piece whose hardware encode fell back to libx264 says so.
@@ -172,6 +205,59 @@ void MergeJob::runItem(int index, int /*count*/) {
             note += (note.isEmpty() ? QString() : QStringLiteral("\n")) + pieceNote;
     }
     finish(status, output, reason);
+}
+
+void MergeJob::releaseSerialPieces(int index, Pair pair) {
+    if (m_options.dryRun)
+        return;
+    // Pairs added meanwhile count among the later ones.
+    if (!stopRequested())
+        absorbAdditions(true);
+    // The first part made is the pair's own, or an earlier pair's when this one made none.
+    bool firstNeeded = false;
+    bool secondNeeded = false;
+    for (qsizetype later = index + 1; later < m_pairs.size() && !(firstNeeded && secondNeeded); ++later) {
+        const Pair next = m_pairs.at(later);
+        if (sourceGone(next))
+            continue;
+        firstNeeded = firstNeeded || next.i == m_firstIndex;
+        secondNeeded = secondNeeded || next.j == pair.j;
+    }
+    if (!secondNeeded && !m_options.joinSecond && pair.j < m_secondPieces.size()) {
+        Piece &piece = m_secondPieces[pair.j];
+        if (piece.made)
+            removeFile(piece.path);
+        piece = Piece();
+        if (m_secondScaled.contains(pair.j))
+            removeFile(m_secondScaled.take(pair.j).path);
+    }
+    // A joined first list stays until the run ends: pairs added to the second list need it.
+    if (!firstNeeded && !m_options.joinFirst) {
+        if (m_first.made)
+            removeFile(m_first.path);
+        m_first = Piece();
+        m_firstIndex = -1;
+    }
+}
+
+void MergeJob::forgetSerialPieces() {
+    if (m_first.made)
+        removeFile(m_first.path);
+    m_first = Piece();
+    m_firstIndex = -1;
+    for (Piece &piece : m_secondPieces) {
+        if (piece.made)
+            removeFile(piece.path);
+        piece = Piece();
+    }
+    useTargetSize(QSize(-1, -1));
+    // The prepared parts left (the joined lists) have no sound track either.
+    for (const Piece &piece : std::as_const(m_firstParts))
+        removeFile(piece.path);
+    for (const Piece &piece : std::as_const(m_fittedSecond))
+        removeFile(piece.path);
+    m_firstParts.clear();
+    m_fittedSecond.clear();
 }
 
 } // namespace yz

@@ -116,6 +116,11 @@ MergeJob::Piece MergeJob::secondPart(int j) {
 
     if (m_joinedSecond.made)
         return m_joinedSecond;
+    // A joined second list made at this size for the prepared pairs serves the pairs added later.
+    if (m_fittedSecond.value(fittedKey(-1, target)).made) {
+        m_joinedSecond = m_fittedSecond.take(fittedKey(-1, target));
+        return m_joinedSecond;
+    }
     QStringList parts;
     for (int m = 0; m < m_options.secondSources.size(); ++m) {
         const Piece piece = fitted(m);

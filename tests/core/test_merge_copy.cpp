@@ -7,6 +7,7 @@
 #include "tool/join_check.h"
 #include "tool/stream_probe.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -76,6 +77,8 @@ private Q_SLOTS:
     void alikeJoinedAsTheyAre();
     void failedCheckEncodes();
     void failedPackagingSideBySide();
+    void addedPairsAreCopiedToo_data();
+    void addedPairsAreCopiedToo();
 
 private:
     QTemporaryDir m_media;
@@ -232,6 +235,52 @@ void TestMergeCopy::failedPackagingSideBySide() {
                 .arg(out, m_intro, m_small),
             QStringLiteral("失败：封装\t-\t%1+%2\t磁盘空间不足\t流复制，未重新编码").arg(m_intro, m_a)}));
     QCOMPARE(filesIn(out), (QStringList{QStringLiteral("1_2_b.mp4"), QStringLiteral("1_3_small.mp4")}));
+}
+
+void TestMergeCopy::addedPairsAreCopiedToo_data() {
+    QTest::addColumn<int>("workers");
+    QTest::newRow("one worker") << 1;
+    if (BatchJob::maxWorkers() > 1)
+        QTest::newRow("two workers") << 2;
+}
+
+// Pairs added during the run are checked as the run's own: those whose parts are alike are
+// copied, the others encoded.
+void TestMergeCopy::addedPairsAreCopiedToo() {
+    QFETCH(int, workers);
+    RunDir run;
+    MergeOptions o;
+    o.folder = run.path() + QStringLiteral("/out");
+    o.copyWhenPossible = true;
+    o.workers = workers;
+    o.firstSources = {m_intro};
+    o.secondSources = {m_a};
+    MergeJob job;
+    connect(
+        &job, &MergeJob::itemStarted, &job,
+        [&](int pair) {
+            if (pair != 0)
+                return;
+            job.addSources(false, {m_b, m_small});
+            job.addSources(true, {m_small});
+        },
+        Qt::DirectConnection);
+    QStringList made;
+    connect(&job, &MergeJob::itemFinished, &job,
+            [&](int, const QString &, const QString &output, const QString &, const ItemDetail &detail) {
+                made << QFileInfo(output).fileName() + u'\t' + detail.streams;
+            });
+    QVERIFY(job.start(o));
+    QTRY_COMPARE_WITH_TIMEOUT(job.state(), BatchJob::State::Idle, 120000);
+    job.wait();
+    QCoreApplication::sendPostedEvents();
+    made.sort();
+    const QString copied = QStringLiteral("\t流复制，未重新编码");
+    const QString encoded = QStringLiteral("\t重新编码（画面参数不同）");
+    QCOMPARE(made, (QStringList{"1_1_a.mp4" + copied, "1_2_b.mp4" + copied, "1_3_small.mp4" + encoded,
+                                "2_1_a.mp4" + encoded, "2_2_b.mp4" + encoded, "2_3_small.mp4" + copied}));
+    for (const QString &name : filesIn(o.folder))
+        QCOMPARE(frames(o.folder + u'/' + name), 60);
 }
 
 QTEST_GUILESS_MAIN(TestMergeCopy)

@@ -95,6 +95,8 @@ private Q_SLOTS:
     void failingSources();
     void takenNamesGetNew();
     void stopFinishesThePair();
+    void sourcesAddedDuringTheRun_data();
+    void sourcesAddedDuringTheRun();
     void abortLeavesNothing();
     void dryRunTouchesNothing();
 };
@@ -354,6 +356,75 @@ void TestMergeJob::stopFinishesThePair() {
     QCOMPARE(results[3].parts, o.firstSources[1] + "+" + o.secondSources[1]);
     QCOMPARE(filesIn(o.folder), (QStringList{"1_1_b1.mp4", "1_2_b2.mp4"}));
     QVERIFY(qAbs(mediaDuration(o.folder + "/1_2_b2.mp4") - 1.0) < 0.2);
+    QVERIFY(workFoldersGone());
+}
+
+void TestMergeJob::sourcesAddedDuringTheRun_data() {
+    QTest::addColumn<int>("workers");
+    QTest::addColumn<bool>("joinSecond");
+    QTest::addColumn<QStringList>("expected");
+
+    // a3 leaves before its pairs are reached; b3 (another frame size) and a4 (the only source
+    // with sound) come while the first pair is made.
+    const QStringList all{"1_1_b1.mp4", "1_2_b2.mp4", "1_3_b3.mp4", "2_1_b1.mp4", "2_2_b2.mp4",
+                          "2_3_b3.mp4", "4_1_b1.mp4", "4_2_b2.mp4", "4_3_b3.mp4"};
+    QTest::newRow("one worker") << 1 << false << all;
+    QTest::newRow("two workers") << 2 << false << all;
+    // The joined second list stays as it started: b3 is not taken.
+    QTest::newRow("joined second list") << 2 << true << QStringList{"1_1_b2.mp4", "2_1_b2.mp4", "4_1_b2.mp4"};
+}
+
+// Sources added during the run make their pairs with every part of the other list at its end,
+// also after the pairs made from parts prepared side by side; a source gone before its pairs
+// were reached makes none, and is not counted.
+void TestMergeJob::sourcesAddedDuringTheRun() {
+    QFETCH(int, workers);
+    QFETCH(bool, joinSecond);
+    QFETCH(QStringList, expected);
+
+    RunDir run;
+    QVERIFY(installScriptTool(QStringLiteral("sleep 0.2; exec '%1' \"$@\"").arg(ffmpegPath())));
+    MergeOptions o;
+    o.folder = run.path() + "/out";
+    o.workers = workers;
+    o.joinSecond = joinSecond;
+    const auto clip = [&](const QString &name, QSize size = QSize(160, 120), bool sound = false) {
+        const QString path = run.path() + "/" + name + ".mp4";
+        return makeClip(path, 0.6, size, "yuv420p", sound) ? path : QString();
+    };
+    o.firstSources = {clip("a1"), clip("a2"), clip("a3")};
+    o.secondSources = {clip("b1"), clip("b2")};
+    const QString b3 = clip("b3", QSize(96, 72));
+    const QString a4 = clip("a4", QSize(160, 120), true);
+    QVERIFY(!o.firstSources.contains(QString()) && !o.secondSources.contains(QString()));
+    QVERIFY(!b3.isEmpty() && !a4.isEmpty());
+
+    MergeJob job;
+    QList<int> takenB3;
+    QList<int> takenA4;
+    connect(&job, &MergeJob::itemStarted, &job, [&](int pair) {
+        if (pair != 0)
+            return;
+        job.dropSource(true, 2);
+        takenB3 = job.addSources(false, {b3});
+        takenA4 = job.addSources(true, {a4});
+    });
+    const QList<PairResult> results = runJob(job, o);
+
+    // Each new pair is named after its second source (the joined list's last one).
+    QCOMPARE(takenB3, joinSecond ? QList<int>{} : (QList<int>{2, 2, 2}));
+    QCOMPARE(takenA4, joinSecond ? QList<int>{1} : (QList<int>{0, 1, 2}));
+    QCOMPARE(statuses(results), QStringList(expected.size(), status::Done));
+    QCOMPARE(filesIn(o.folder), expected);
+    QCOMPARE(job.monitor()->itemCount(), expected.size());
+    const double length = joinSecond ? 1.8 : 1.2;
+    for (const PairResult &r : results) {
+        QVERIFY2(qAbs(mediaDuration(r.output) - length) < 0.2, qPrintable(r.output));
+        QVERIFY2(decodeErrors(r.output).isEmpty(), qPrintable(decodeErrors(r.output)));
+        QCOMPARE(frameSizeOf(r.output), QSize(160, 120));
+        if (r.parts.startsWith(a4))
+            QVERIFY2(hasKind(r.output, "Audio"), qPrintable(r.output));
+    }
     QVERIFY(workFoldersGone());
 }
 

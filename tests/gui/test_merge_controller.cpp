@@ -72,6 +72,8 @@ private Q_SLOTS:
     void runShowsItsStates();
     void stopFinishesThePair();
     void failedPairsAreListed();
+    void rowsAddedDuringTheRunAreMade();
+    void additionsToAJoinedListAreLeftForTheRetry();
 };
 
 void TestMergeController::pageOptions() {
@@ -111,11 +113,14 @@ void TestMergeController::runShowsItsStates() {
     const QString out = run.path() + "/new folder";
     p.page.folderEdit->setText(out);
 
+    QSignalSpy started(p.controller->job(), &MergeJob::itemStarted);
     p.button()->click();
     QTRY_VERIFY(p.shows("停止合并", true));
     QVERIFY(QFileInfo(out).isDir());
     QVERIFY(p.progress.isShown());
     QTRY_COMPARE(p.progress.itemLabel->text(), QStringLiteral("1 / 1"));
+    // Emptied once the pair is under way: that pair is still made.
+    QTRY_COMPARE(started.count(), 1);
     p.first.clearAll();
     refreshMergeCounts(counts);
     QVERIFY(p.shows("停止合并", true));
@@ -195,6 +200,74 @@ void TestMergeController::failedPairsAreListed() {
     QVERIFY(!line->isSummaryShown());
     QTRY_VERIFY_WITH_TIMEOUT(p.shows("开始合并", true), 60000);
     QTRY_COMPARE(p.page.findChild<QLabel *>("runSummary")->text(), "完成 1 个，失败 0 个，已停止 0 个");
+}
+
+// Rows added to a list while the run goes on make their pairs in that run; a row removed before
+// its pairs are reached makes none; the summary counts what was made and leaves nothing to retry.
+void TestMergeController::rowsAddedDuringTheRunAreMade() {
+    RunDir run;
+    QVERIFY(installScriptTool(QStringLiteral("sleep 0.3; exec '%1' \"$@\"").arg(ffmpegPath())));
+    Page p;
+    for (const QString name : {"a1", "a2", "b1", "b2"})
+        QVERIFY(makeClip(run.path() + "/" + name + ".mp4", 0.5));
+    p.first.appendVideos({run.path() + "/a1.mp4", run.path() + "/a2.mp4"});
+    p.second.appendVideo(run.path() + "/b1.mp4");
+    const QString out = run.path() + "/out";
+    p.page.folderEdit->setText(out);
+    refreshMergeCounts(p.counts());
+
+    QStringList started;
+    connect(p.controller->job(), &MergeJob::itemStarted, &p.page,
+            [&](int, const QString &, const QString &target) { started << QFileInfo(target).fileName(); });
+    p.button()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(started.size(), 1, 30000);
+    p.first.removeItem(1); // a2: its pair not reached yet
+    p.second.appendVideo(run.path() + "/b2.mp4");
+    QTRY_VERIFY_WITH_TIMEOUT(p.shows("开始合并", true), 60000);
+    QCOMPARE(started, (QStringList{"1_1_b1.mp4", "1_2_b2.mp4"}));
+    QCOMPARE(filesIn(out), (QStringList{"1_1_b1.mp4", "1_2_b2.mp4"}));
+    QVERIFY(qAbs(mediaDuration(out + "/1_2_b2.mp4") - 1.0) < 0.2);
+    QCOMPARE(p.controller->summary()->counts(), (RunCounts{2, 0, 0, 0}));
+    QVERIFY(p.reports.isEmpty());
+    RunLine *line = p.controller->runLine();
+    QTRY_VERIFY(line->isSummaryShown());
+    QVERIFY(line->retryButton->isHidden());
+    QVERIFY(p.controller->pairsNotMade().isEmpty());
+}
+
+// With the second list joined into one part, a video added to it during the run leaves the run's
+// joined part as it was; the retry makes the pair with the new whole.
+void TestMergeController::additionsToAJoinedListAreLeftForTheRetry() {
+    RunDir run;
+    QVERIFY(installScriptTool(QStringLiteral("sleep 0.3; exec '%1' \"$@\"").arg(ffmpegPath())));
+    Page p;
+    for (const QString name : {"a", "b1", "b2", "b3"})
+        QVERIFY(makeClip(run.path() + "/" + name + ".mp4", 0.5));
+    p.first.appendVideo(run.path() + "/a.mp4");
+    p.second.appendVideos({run.path() + "/b1.mp4", run.path() + "/b2.mp4"});
+    const QString out = run.path() + "/out";
+    p.page.folderEdit->setText(out);
+    refreshMergeCounts(p.counts());
+    p.page.mergeAllSecondBox->setChecked(true);
+
+    QSignalSpy started(p.controller->job(), &MergeJob::itemStarted);
+    p.button()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 30000);
+    p.second.appendVideo(run.path() + "/b3.mp4");
+    QTRY_VERIFY_WITH_TIMEOUT(p.shows("开始合并", true), 60000);
+    QCOMPARE(started.count(), 1);
+    QCOMPARE(filesIn(out), QStringList{"1_1_b2.mp4"});
+    QVERIFY(qAbs(mediaDuration(out + "/1_1_b2.mp4") - 1.5) < 0.2);
+    QCOMPARE(p.controller->summary()->counts(), (RunCounts{1, 0, 0, 0}));
+
+    RunLine *line = p.controller->runLine();
+    QTRY_VERIFY(!line->retryButton->isHidden());
+    QCOMPARE(line->retryButton->text(), QStringLiteral("重试失败项（1 个）"));
+    line->retryButton->click();
+    QTRY_VERIFY_WITH_TIMEOUT(p.shows("开始合并", true), 60000);
+    QCOMPARE(filesIn(out), (QStringList{"1_1_b2.mp4", "1_1_b3.mp4"}));
+    QVERIFY(qAbs(mediaDuration(out + "/1_1_b3.mp4") - 2.0) < 0.2);
+    QTRY_VERIFY(line->retryButton->isHidden());
 }
 
 QTEST_MAIN(TestMergeController)
