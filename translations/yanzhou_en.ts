@@ -996,15 +996,15 @@ Start the conversion?</translation>
     </message>
     <message>
         <source>批量转换视频</source>
-        <translation>Batch convert</translation>
+        <translation>Convert</translation>
     </message>
     <message>
         <source>批量合并视频</source>
-        <translation>Batch merge</translation>
+        <translation>Merge</translation>
     </message>
     <message>
         <source>批量剪辑视频</source>
-        <translation>Batch clip</translation>
+        <translation>Clip</translation>
     </message>
     <message>
         <source>显示|隐藏</source>
