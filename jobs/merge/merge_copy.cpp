@@ -39,14 +39,18 @@ QString MergeJob::joinedClock(const QList<int> &sources) const {
 
 void MergeJob::readSignatures() {
     const MergeOptions &o = m_options;
-    const QStringList sources = o.firstSources + o.secondSources;
-    m_signatures = QList<JoinSignature>(sources.size());
+    m_noProber = probeProgramFor(m_program).isEmpty();
+    m_signatures = readSourceSignatures(o.firstSources + o.secondSources);
     m_copyProblems.clear();
+    for (const Pair &pair : std::as_const(m_pairs))
+        m_copyProblems.append(pairCopyProblem(pair));
+}
+
+QList<JoinSignature> MergeJob::readSourceSignatures(const QStringList &sources) {
     const QString prober = probeProgramFor(m_program);
-    m_noProber = prober.isEmpty();
-    if (!m_noProber) {
+    std::vector<JoinSignature> probed(sources.size());
+    if (!prober.isEmpty()) {
         // One probe per source, side by side with several workers; each writes its own slot.
-        std::vector<JoinSignature> probed(sources.size());
         spread(int(sources.size()), [&](int k) {
             if (!sourceProblem(sources.at(k)).isEmpty())
                 return; // never opened: a pipe would block the probe
@@ -54,23 +58,8 @@ void MergeJob::readSignatures() {
             run(prober, joinSignatureLine(shortForm(sources.at(k))), {}, &output);
             probed[k] = readJoinSignature(output);
         });
-        m_signatures = QList<JoinSignature>(probed.begin(), probed.end());
     }
-    for (const Pair &pair : std::as_const(m_pairs))
-        m_copyProblems.append(pairCopyProblem(pair));
-}
-
-QList<JoinSignature> MergeJob::readSourceSignatures(const QStringList &sources) {
-    const QString prober = probeProgramFor(m_program);
-    QList<JoinSignature> signatures(sources.size());
-    for (qsizetype k = 0; k < sources.size() && !prober.isEmpty(); ++k) {
-        if (!sourceProblem(sources.at(k)).isEmpty())
-            continue; // never opened: a pipe would block the probe
-        QString output;
-        run(prober, joinSignatureLine(shortForm(sources.at(k))), {}, &output);
-        signatures[k] = readJoinSignature(output);
-    }
-    return signatures;
+    return QList<JoinSignature>(probed.begin(), probed.end());
 }
 
 QString MergeJob::pairCopyProblem(Pair pair) const {

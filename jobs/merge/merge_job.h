@@ -181,7 +181,8 @@ private:
     QList<int> pairSources(int i, int j) const;
     /// Why pair `pair`'s parts cannot be joined as they are; empty when they can.
     QString pairCopyProblem(Pair pair) const;
-    /// Each source's stream parameters, probed one after another.
+    /// Each source's stream parameters, probed side by side with the run's workers; none read
+    /// without ffprobe.
     QList<JoinSignature> readSourceSignatures(const QStringList &sources);
     /// The pair's parts joined as they are into a work file and checked; the note says how, or
     /// why the pair is encoded instead.
