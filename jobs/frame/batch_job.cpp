@@ -97,7 +97,7 @@ void BatchJob::dropItem() {
     m_monitor.dropItem();
 }
 
-int BatchJob::spread(int count, const std::function<void(int)> &work) {
+int BatchJob::spread(int count, const std::function<void(int)> &work, int threads) {
     std::mutex mutex;
     int next = 0;
     // Each thread takes the next index until none is left or a stop was asked; a stop lets the
@@ -115,7 +115,7 @@ int BatchJob::spread(int count, const std::function<void(int)> &work) {
         }
     };
     std::vector<std::thread> helpers;
-    for (int w = 1; w < std::min(m_workers, count); ++w)
+    for (int w = 1; w < std::min(threads > 0 ? threads : m_workers, count); ++w)
         helpers.emplace_back(take);
     take();
     for (std::thread &helper : helpers)

@@ -139,11 +139,11 @@ protected:
     /// it was reached); the run counts it no more.
     void dropItem();
 
-    /// Calls `work(k)` for k = 0..count-1 on up to workers() threads (the calling one among
-    /// them), starting no further call once a stop was asked. Returns how many calls started;
-    /// those have all ended. The job's own fan-out (merge's encodes) uses it, and the frame's
-    /// item loop.
-    int spread(int count, const std::function<void(int)> &work);
+    /// Calls `work(k)` for k = 0..count-1 on up to `threads` threads (workers() when 0; the
+    /// calling one among them), starting no further call once a stop was asked. Returns how many
+    /// calls started; those have all ended. The job's own fan-out (merge's encodes and probes)
+    /// uses it, and the frame's item loop.
+    int spread(int count, const std::function<void(int)> &work, int threads = 0);
 
     /// On the worker: prepares the run and gives its number of items (0 ends it at once).
     virtual int beginRun() = 0;

@@ -50,14 +50,16 @@ QList<JoinSignature> MergeJob::readSourceSignatures(const QStringList &sources) 
     const QString prober = probeProgramFor(m_program);
     std::vector<JoinSignature> probed(sources.size());
     if (!prober.isEmpty()) {
-        // One probe per source, side by side with several workers; each writes its own slot.
-        spread(int(sources.size()), [&](int k) {
+        // One probe per source, side by side on every processor whatever the run's workers: a
+        // probe is brief and mostly the tool's start. Each writes its own slot.
+        const auto probe = [&](int k) {
             if (!sourceProblem(sources.at(k)).isEmpty())
                 return; // never opened: a pipe would block the probe
             QString output;
             run(prober, joinSignatureLine(shortForm(sources.at(k))), {}, &output);
             probed[k] = readJoinSignature(output);
-        });
+        };
+        spread(int(sources.size()), probe, std::max(workers(), maxWorkers()));
     }
     return QList<JoinSignature>(probed.begin(), probed.end());
 }
@@ -122,32 +124,49 @@ QString MergeJob::checkCopiedJoin(const QString &joined, const QList<int> &sourc
     return {};
 }
 
-MergeJob::Piece MergeJob::copyJoin(int index, int i, int j) {
+MergeJob::Piece MergeJob::copyJoin(int index, int i, int j, const QString &target, bool withProgress) {
     Piece piece;
     const QString problem = m_copyProblems.value(index);
     if (!problem.isEmpty()) {
         piece.note = encodedNote(problem);
         return piece;
     }
+    const bool dryRun = m_options.dryRun;
     const QList<int> sources = pairSources(i, j);
     const QStringList all = m_options.firstSources + m_options.secondSources;
     QStringList paths;
     for (const int k : sources)
         paths.append(all.at(k));
     const QString list = m_secondWork + QStringLiteral("copy-%1.txt").arg(index + 1);
-    piece.path = m_secondWork + QStringLiteral("copy-%1.mkv").arg(index + 1);
-    if (!m_options.dryRun && !writeListFile(list, fileListText(paths))) {
+    // Straight into the target's container beside it where the join can be checked there: no
+    // work file is written and packaged then.
+    const bool straight = joinsStraight(m_options.format);
+    if (straight)
+        piece.path = dryRun ? target : temporaryOutput(target);
+    else
+        piece.path = m_secondWork + QStringLiteral("copy-%1.mkv").arg(index + 1);
+    if (!dryRun && !writeListFile(list, fileListText(paths))) {
         piece.note = encodedNote(QStringLiteral("无法写入工作文件"));
         return piece;
     }
-    const bool joined = step(copyJoinLine(shortForm(list), shortForm(piece.path)), piece.path);
-    if (!m_options.dryRun)
+    // The sound of the first part decides what the container can take as it is.
+    const QString audioCodec = m_signatures.value(sources.first()).audioCodec;
+    const ArgLine line =
+        straight ? copyStraightLine(shortForm(list), shortForm(piece.path), m_options.format, audioCodec)
+                 : copyJoinLine(shortForm(list), shortForm(piece.path));
+    OutputHandler progress;
+    if (straight && withProgress && !dryRun) {
+        monitor()->setTotalDuration(joinedClock(sources));
+        progress = [this](const ToolReport &report) { monitor()->reportProgress(report); };
+    }
+    const bool joined = step(line, piece.path, nullptr, progress);
+    if (!dryRun)
         removeFile(list);
     if (!joined) {
         piece.note = encodedNote(QStringLiteral("连接失败"));
         return piece;
     }
-    if (!m_options.dryRun) {
+    if (!dryRun) {
         if (const QString failed = checkCopiedJoin(piece.path, sources); !failed.isEmpty()) {
             removeFile(piece.path);
             piece.note = encodedNote(failed);
@@ -175,7 +194,7 @@ bool MergeJob::prepareCopies() {
     std::vector<Piece> copies(planned.size());
     spread(int(planned.size()), [&](int c) {
         const Pair pair = m_pairs.at(planned.at(c));
-        copies[c] = copyJoin(planned.at(c), pair.i, pair.j);
+        copies[c] = copyJoin(planned.at(c), pair.i, pair.j, m_targets.at(planned.at(c)), false);
     });
     bool any = false;
     for (qsizetype c = 0; c < planned.size(); ++c) {
@@ -204,17 +223,24 @@ MergeJob::Needed MergeJob::neededBeyondCopies() {
 bool MergeJob::finishCopiedPair(int index, bool prepared, const Piece &joined, const QString &target,
                                 const QString &description, QString *note) {
     const bool dryRun = m_options.dryRun;
-    // The sound of the first part decides what the container can take as it is.
-    const QList<int> sources = pairSources(m_pairs.at(index).i, m_pairs.at(index).j);
-    const QString audioCodec = m_signatures.value(sources.first()).audioCodec;
-    const QString partial = dryRun ? target : temporaryOutput(target);
-    if (!dryRun)
-        monitor()->setTotalDuration(joinedClock(sources));
-    const OutputHandler progress = [this](const ToolReport &report) { monitor()->reportProgress(report); };
-    const bool written =
-        step(copyFinalLine(joined.path, partial, m_options.format, audioCodec), partial, nullptr, progress);
-    if (!dryRun)
-        removeFile(joined.path);
+    // A join written straight into the container stands beside the target already; one made in
+    // a work file is packaged into it now.
+    QString partial = joined.path;
+    bool written = true;
+    if (!joinsStraight(m_options.format)) {
+        const QList<int> sources = pairSources(m_pairs.at(index).i, m_pairs.at(index).j);
+        const QString audioCodec = m_signatures.value(sources.first()).audioCodec;
+        partial = dryRun ? target : temporaryOutput(target);
+        if (!dryRun)
+            monitor()->setTotalDuration(joinedClock(sources));
+        const OutputHandler progress = [this](const ToolReport &report) {
+            monitor()->reportProgress(report);
+        };
+        written = step(copyFinalLine(joined.path, partial, m_options.format, audioCodec), partial, nullptr,
+                       progress);
+        if (!dryRun)
+            removeFile(joined.path);
+    }
     if (!written || (!dryRun && !replaceFile(partial, target))) {
         const QString reason = written ? QStringLiteral("无法用新文件替换“%1”").arg(target) : t_stepReason;
         if (!dryRun)

@@ -328,6 +328,12 @@ MergeJob::Needed MergeJob::planTargets() {
 void MergeJob::endRun() {
     if (m_options.dryRun)
         return;
+    // Copied joins made before the pairs and never taken (a stop, a target that went wrong)
+    // stand beside their targets under temporary names: they go.
+    for (const Piece &copy : std::as_const(m_copies)) {
+        if (copy.made)
+            removeFile(copy.path);
+    }
     m_firstLease.release();
     m_secondLease.release();
 }

@@ -181,12 +181,14 @@ private:
     QList<int> pairSources(int i, int j) const;
     /// Why pair `pair`'s parts cannot be joined as they are; empty when they can.
     QString pairCopyProblem(Pair pair) const;
-    /// Each source's stream parameters, probed side by side with the run's workers; none read
-    /// without ffprobe.
+    /// Each source's stream parameters, probed side by side on every processor (a probe is
+    /// brief, whatever the run's workers); none read without ffprobe.
     QList<JoinSignature> readSourceSignatures(const QStringList &sources);
-    /// The pair's parts joined as they are into a work file and checked; the note says how, or
-    /// why the pair is encoded instead.
-    Piece copyJoin(int index, int i, int j);
+    /// The pair's parts joined as they are and checked: straight into a temporary file beside
+    /// `target` in its container (its progress reported when `withProgress`), or into a work file
+    /// where the container is not checked (see joinsStraight). The note says how, or why the pair
+    /// is encoded instead.
+    Piece copyJoin(int index, int i, int j, const QString &target, bool withProgress);
     /// Why the copied join does not stand (its length against its parts', the decode across
     /// every join); empty when it does.
     QString checkCopiedJoin(const QString &joined, const QList<int> &sources);
@@ -197,9 +199,10 @@ private:
     bool prepareCopies();
     /// The pieces the pairs need that were not joined as they are (counting their uses again).
     Needed neededBeyondCopies();
-    /// Packages a copied join into the pair's target and reports the pair. False when it could
-    /// not be packaged and the pair is to be encoded (the note says so); with the parts made
-    /// before the pairs (none for this pair) such a pair is reported as failed instead.
+    /// Gives a copied join the pair's target name (packaging it first when it was joined in a work
+    /// file) and reports the pair. False when it could not be packaged and the pair is to be encoded (the
+    /// note says so); with the parts made before the pairs (none for this pair) such a pair is reported as
+    /// failed instead.
     bool finishCopiedPair(int index, bool prepared, const Piece &joined, const QString &target,
                           const QString &description, QString *note);
     /// The line with its picture encode made by the run's encoder (chosen at the first encode,

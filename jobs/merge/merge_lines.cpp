@@ -163,18 +163,46 @@ ArgLine copyJoinLine(const QString &list, const QString &joined) {
         .path(joined);
 }
 
-ArgLine copyFinalLine(const QString &joined, const QString &output, const QString &format,
-                      const QString &audioCodec) {
+namespace {
+
+// A copied join as the target's container takes it: the picture always copied, the sound
+// copied where the container holds it as it is, encoded to its own sound codec otherwise.
+ArgLine &addCopyCodecs(ArgLine &line, const QString &format, const QString &audioCodec) {
     const bool wmv = format.compare(QStringLiteral("wmv"), Qt::CaseInsensitive) == 0;
     const bool soundFits =
         audioCodec.isEmpty() ||
         (!wmv && (audioCodec == QLatin1String("aac") || audioCodec == QLatin1String("mp3")));
-    ArgLine line;
-    line.opts(QStringLiteral("-i")).path(shortForm(joined));
     line.opts(soundFits ? QStringLiteral("-c copy") : QStringLiteral("-vcodec copy"));
     if (wmv)
         line.opts(QStringLiteral("-bsf:v h264_mp4toannexb"));
-    return line.opts(QStringLiteral("-y")).path(shortForm(output));
+    return line;
+}
+
+} // namespace
+
+ArgLine copyFinalLine(const QString &joined, const QString &output, const QString &format,
+                      const QString &audioCodec) {
+    ArgLine line;
+    line.opts(QStringLiteral("-i")).path(shortForm(joined));
+    return addCopyCodecs(line, format, audioCodec).opts(QStringLiteral("-y")).path(shortForm(output));
+}
+
+ArgLine copyStraightLine(const QString &list, const QString &output, const QString &format,
+                         const QString &audioCodec) {
+    ArgLine line;
+    line.opts(QStringLiteral("-f concat -safe 0 -i"))
+        .path(list)
+        .opts(QStringLiteral("-map 0:v:0 -map 0:a:0?"));
+    return addCopyCodecs(line, format, audioCodec).opts(QStringLiteral("-y")).path(output);
+}
+
+bool joinsStraight(const QString &format) {
+    // Where the container keeps the parts' clock as it is, the join is checked in the output
+    // itself. A transport stream starts its clock late and cannot be cut at key frames; FLV and
+    // ASF count whole milliseconds from a late start and read a few hundredths long: their
+    // joins are checked in a work file, then packaged.
+    static const QStringList exact{QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("mkv")};
+    return exact.contains(format, Qt::CaseInsensitive);
 }
 
 QString concatEntry(const QString &path) {

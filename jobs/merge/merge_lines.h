@@ -78,6 +78,13 @@ ArgLine copyJoinLine(const QString &list, const QString &joined);
 /// (anything but AAC and MP3, and any sound in WMV) is encoded by the container's default.
 ArgLine copyFinalLine(const QString &joined, const QString &output, const QString &format,
                       const QString &audioCodec);
+/// The parts joined as they are straight into the output container, in one run: the copied
+/// join's maps with copyFinalLine's codecs.
+ArgLine copyStraightLine(const QString &list, const QString &output, const QString &format,
+                         const QString &audioCodec);
+/// Whether a copied join is written straight into a "format" output (and checked there): "mp4",
+/// "mov" and "mkv"; the other containers' copies go through a checked work file.
+bool joinsStraight(const QString &format);
 
 /// The work files of a folder: "<work><n>.mkv", "<work><n>a.mkv", "filelist.txt", "output.mkv",
 /// "list.txt".

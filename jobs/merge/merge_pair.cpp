@@ -97,8 +97,16 @@ void MergeJob::makePair(int index, bool prepared) {
     // the note says which way the pair was made.
     QString note;
     if (m_options.copyWhenPossible) {
-        const Piece copied = prepared ? m_copies.value(index) : copyJoin(index, i, j);
+        const Piece copied = prepared ? m_copies.value(index) : copyJoin(index, i, j, target, true);
         note = copied.note;
+        if (!copied.made && abortRequested()) { // stopped now while it was being joined
+            monitor()->setLastStatus(mergeStatus::Stopped);
+            if (!dryRun) {
+                releaseSerialPieces(index, pair);
+                finishItem(index, mergeStatus::Stopped, QString(), description);
+            }
+            return;
+        }
         if (copied.made && finishCopiedPair(index, prepared, copied, target, description, &note)) {
             if (!prepared && !dryRun)
                 releaseSerialPieces(index, pair);

@@ -22,22 +22,38 @@ namespace {
 // A part made with the settings every part of a set shares; its hue tells it apart.
 bool makePart(const QString &path, int hue, QSize size = QSize(160, 120)) {
     int code = -1;
-    runFfmpeg({QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-               QStringLiteral("lavfi"), QStringLiteral("-i"),
+    runFfmpeg({QStringLiteral("-v"),
+               QStringLiteral("error"),
+               QStringLiteral("-y"),
+               QStringLiteral("-f"),
+               QStringLiteral("lavfi"),
+               QStringLiteral("-i"),
                QStringLiteral("testsrc2=s=%1x%2:r=25:d=1.2").arg(size.width()).arg(size.height()),
-               QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-               QStringLiteral("sine=f=%1:d=1.2:sample_rate=48000").arg(300 + hue), QStringLiteral("-vf"),
-               QStringLiteral("hue=h=%1").arg(hue), QStringLiteral("-c:v"), QStringLiteral("libx264"),
-               QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"),
-               QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-shortest"), path},
+               QStringLiteral("-f"),
+               QStringLiteral("lavfi"),
+               QStringLiteral("-i"),
+               QStringLiteral("sine=f=%1:d=1.2:sample_rate=48000").arg(300 + hue),
+               QStringLiteral("-vf"),
+               QStringLiteral("hue=h=%1").arg(hue),
+               QStringLiteral("-c:v"),
+               QStringLiteral("libx264"),
+               QStringLiteral("-pix_fmt"),
+               QStringLiteral("yuv420p"),
+               QStringLiteral("-c:a"),
+               QStringLiteral("aac"),
+               QStringLiteral("-ac"),
+               QStringLiteral("2"),
+               QStringLiteral("-shortest"),
+               path},
               &code);
     return code == 0;
 }
 
 int frames(const QString &video) {
-    return readDecodeCheck(runFfmpeg({QStringLiteral("-v"), QStringLiteral("warning"), QStringLiteral("-stats"),
-                                      QStringLiteral("-i"), video, QStringLiteral("-map"), QStringLiteral("0:v:0"),
-                                      QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")}))
+    return readDecodeCheck(
+               runFfmpeg({QStringLiteral("-v"), QStringLiteral("warning"), QStringLiteral("-stats"),
+                          QStringLiteral("-i"), video, QStringLiteral("-map"), QStringLiteral("0:v:0"),
+                          QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")}))
         .frames;
 }
 
@@ -49,8 +65,8 @@ QStringList logged(const QString &log) {
 
 // Every tool run is written to the log, then made by the real tool (`extra` runs after it).
 bool installLoggingTool(const QString &log, const QString &extra = QString()) {
-    return installScriptTool(QStringLiteral("echo \"$*\" >> '%1'\n'%2' \"$@\" || exit $?\n%3")
-                                 .arg(log, ffmpegPath(), extra));
+    return installScriptTool(
+        QStringLiteral("echo \"$*\" >> '%1'\n'%2' \"$@\" || exit $?\n%3").arg(log, ffmpegPath(), extra));
 }
 
 JoinSignature signature(const QString &layout, const QString &video, const QString &audio) {
@@ -76,7 +92,8 @@ private Q_SLOTS:
     void alikeJoinedAsTheyAre_data();
     void alikeJoinedAsTheyAre();
     void failedCheckEncodes();
-    void failedPackagingSideBySide();
+    void failedCopySideBySide_data();
+    void failedCopySideBySide();
     void addedPairsAreCopiedToo_data();
     void addedPairsAreCopiedToo();
 
@@ -127,27 +144,32 @@ void TestMergeCopy::unlike() {
 
 void TestMergeCopy::alikeJoinedAsTheyAre_data() {
     QTest::addColumn<QStringList>("options");
-    QTest::newRow("pair by pair") << QStringList();
-    QTest::newRow("second list joined") << QStringList{QStringLiteral("--join-second")};
+    QTest::addColumn<QString>("format");
+    const QString mp4 = QStringLiteral("mp4");
+    QTest::newRow("pair by pair") << QStringList() << mp4;
+    QTest::newRow("second list joined") << QStringList{QStringLiteral("--join-second")} << mp4;
     if (BatchJob::maxWorkers() > 1)
-        QTest::newRow("two at once") << QStringList{QStringLiteral("--jobs"), QStringLiteral("2")};
+        QTest::newRow("two at once") << QStringList{QStringLiteral("--jobs"), QStringLiteral("2")} << mp4;
+    // Joined in a work file, checked there and packaged.
+    QTest::newRow("transport stream") << QStringList() << QStringLiteral("ts");
 }
 
 // intro + a and intro + b are copied (no encoder runs for them), intro + small is encoded; every
 // output holds exactly its parts' frames and decodes cleanly.
 void TestMergeCopy::alikeJoinedAsTheyAre() {
     QFETCH(QStringList, options);
+    QFETCH(QString, format);
     RunDir run;
     const QString log = run.path() + QStringLiteral("/tool.log");
     QVERIFY(installLoggingTool(log));
     const QString out = run.path() + QStringLiteral("/out");
     const bool joined = options.contains(QStringLiteral("--join-second"));
     const QStringList seconds = joined ? QStringList{m_a, m_b} : QStringList{m_a, m_b, m_small};
-    const CliRun r = runCli(QStringList{QStringLiteral("merge"), QStringLiteral("--copy-when-possible"),
-                                        QStringLiteral("--into"), out} +
-                                options + QStringList{QStringLiteral("--first"), m_intro, QStringLiteral("--second")} +
-                                seconds,
-                            run);
+    const CliRun r = runCli(
+        QStringList{QStringLiteral("merge"), QStringLiteral("--copy-when-possible"), QStringLiteral("--into"),
+                    out, QStringLiteral("--format"), format} +
+            options + QStringList{QStringLiteral("--first"), m_intro, QStringLiteral("--second")} + seconds,
+        run);
     QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
     QStringList lines = r.lines();
     lines.sort();
@@ -156,19 +178,27 @@ void TestMergeCopy::alikeJoinedAsTheyAre() {
     if (joined) {
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines.at(0).endsWith(QStringLiteral("\t流复制，未重新编码")), qPrintable(lines.at(0)));
-        QCOMPARE(frames(out + QStringLiteral("/1_1_b.mp4")), 3 * partFrames);
+        QCOMPARE(frames(out + QStringLiteral("/1_1_b.") + format), 3 * partFrames);
     } else {
         QCOMPARE(lines.size(), 3);
         QVERIFY2(lines.at(0).endsWith(QStringLiteral("\t流复制，未重新编码")), qPrintable(lines.at(0)));
         QVERIFY2(lines.at(1).endsWith(QStringLiteral("\t流复制，未重新编码")), qPrintable(lines.at(1)));
         QVERIFY2(lines.at(2).endsWith(QStringLiteral("\t重新编码（画面参数不同）")), qPrintable(lines.at(2)));
-        for (const QString &name : {QStringLiteral("1_1_a.mp4"), QStringLiteral("1_2_b.mp4"), QStringLiteral("1_3_small.mp4")})
-            QCOMPARE(frames(out + u'/' + name), 2 * partFrames);
+        for (const QString &name :
+             {QStringLiteral("1_1_a."), QStringLiteral("1_2_b."), QStringLiteral("1_3_small.")})
+            QCOMPARE(frames(out + u'/' + name + format), 2 * partFrames);
     }
+    // In a transport stream the second part's first sound packet (the encoder's lead-in, dropped
+    // when decoded) keeps the time of the first part's last: the muxer of the decode run warns of
+    // it, so there the picture is decoded alone.
+    const QStringList streams = format == QLatin1String("ts")
+                                    ? QStringList{QStringLiteral("-map"), QStringLiteral("0:v:0")}
+                                    : QStringList();
     for (const QString &name : filesIn(out)) {
-        const QString decoded = runFfmpeg({QStringLiteral("-v"), QStringLiteral("warning"), QStringLiteral("-i"),
-                                           out + u'/' + name, QStringLiteral("-f"), QStringLiteral("null"),
-                                           QStringLiteral("-")});
+        const QString decoded = runFfmpeg(
+            QStringList{QStringLiteral("-v"), QStringLiteral("warning"), QStringLiteral("-i"),
+                        out + u'/' + name} +
+            streams + QStringList{QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
         QVERIFY2(decoded.trimmed().isEmpty(), qPrintable(name + u'\n' + decoded));
         QCOMPARE(streamKinds(out + u'/' + name).size(), 2);
     }
@@ -189,13 +219,15 @@ void TestMergeCopy::failedCheckEncodes() {
     RunDir run;
     const QString log = run.path() + QStringLiteral("/tool.log");
     QVERIFY(installLoggingTool(
-        log, QStringLiteral("case \"$last\" in */copy-*.mkv) '%1' -v error -y -i \"$last\" -t 1 -c copy \"$last.cut.mkv\" "
-                            "&& mv \"$last.cut.mkv\" \"$last\";; esac")
+        log, QStringLiteral(
+                 "case \"$*\" in *copy-1.txt*) '%1' -v error -y -i \"$last\" -t 1 -c copy \"$last.cut.mkv\" "
+                 "&& mv \"$last.cut.mkv\" \"$last\";; esac")
                  .arg(ffmpegPath())));
     const QString out = run.path() + QStringLiteral("/out");
-    const CliRun r = runCli({QStringLiteral("merge"), QStringLiteral("--copy-when-possible"), QStringLiteral("--into"),
-                             out, QStringLiteral("--first"), m_intro, QStringLiteral("--second"), m_a},
-                            run);
+    const CliRun r =
+        runCli({QStringLiteral("merge"), QStringLiteral("--copy-when-possible"), QStringLiteral("--into"),
+                out, QStringLiteral("--first"), m_intro, QStringLiteral("--second"), m_a},
+               run);
     QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
     QVERIFY2(r.lines().value(0).endsWith(QStringLiteral("\t重新编码（连接后时长不符）")), qPrintable(r.out));
     QCOMPARE(frames(out + QStringLiteral("/1_1_a.mp4")), 60);
@@ -206,35 +238,57 @@ void TestMergeCopy::failedCheckEncodes() {
     QCOMPARE(filesIn(out), QStringList{QStringLiteral("1_1_a.mp4")});
 }
 
-// Side by side the parts are made before the pairs, none for a copied pair: when its packaging
-// fails (staged: the disk is full) the pair fails with that reason, and the part another pair
-// still needs stays for it.
-void TestMergeCopy::failedPackagingSideBySide() {
+void TestMergeCopy::failedCopySideBySide_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<QString>("madeA");
+    // Joined straight into the target: the copy that fails leaves the pair to its encode.
+    QTest::newRow("straight") << QStringLiteral("mp4") << QStringLiteral("*copy-1.txt*1_1_a*")
+                              << QStringLiteral("任务完成\tOUT/1_1_a.mp4\tINTRO+A\t\t重新编码（连接失败）");
+    // Joined in a work file before the pairs, then packaged: no part was made for the pair, which
+    // fails with what the packaging said.
+    QTest::newRow("packaged") << QStringLiteral("ts") << QStringLiteral("*copy-1.mkv*1_1_a*")
+                              << QStringLiteral("失败：封装\t-\tINTRO+A\t磁盘空间不足\t流复制，未重新编码");
+}
+
+// Side by side the parts are made before the pairs, none for a copied pair; a copy that fails
+// (staged: the disk is full) ends that pair alone, and the part another pair still needs stays
+// for it.
+void TestMergeCopy::failedCopySideBySide() {
+    QFETCH(QString, format);
+    QFETCH(QString, failing);
+    QFETCH(QString, madeA);
     if (BatchJob::maxWorkers() < 2)
         QSKIP("one processor");
     RunDir run;
     QVERIFY(installScriptTool(
-        QStringLiteral(
-            "case \"$*\" in *copy-1.mkv*1_1_a*) echo 'av_interleaved_write_frame(): No space left on "
-            "device' >&2; exit 1;; esac\nexec '%1' \"$@\"")
-            .arg(ffmpegPath())));
+        QStringLiteral("case \"$*\" in %1) echo 'av_interleaved_write_frame(): No space left on "
+                       "device' >&2; exit 1;; esac\nexec '%2' \"$@\"")
+            .arg(failing, ffmpegPath())));
     const QString out = run.path() + QStringLiteral("/out");
     const CliRun r =
         runCli({QStringLiteral("merge"), QStringLiteral("--copy-when-possible"), QStringLiteral("--jobs"),
-                QStringLiteral("2"), QStringLiteral("--into"), out, QStringLiteral("--first"), m_intro,
-                QStringLiteral("--second"), m_a, m_b, m_small},
+                QStringLiteral("2"), QStringLiteral("--format"), format, QStringLiteral("--into"), out,
+                QStringLiteral("--first"), m_intro, QStringLiteral("--second"), m_a, m_b, m_small},
                run);
-    QCOMPARE(r.exitCode, 1);
+    const bool aMade = madeA.startsWith(QStringLiteral("任务完成"));
+    QCOMPARE(r.exitCode, aMade ? 0 : 1);
     QStringList lines = r.lines();
     lines.sort();
-    QCOMPARE(
-        lines,
-        (QStringList{
-            QStringLiteral("任务完成\t%1/1_2_b.mp4\t%2+%3\t\t流复制，未重新编码").arg(out, m_intro, m_b),
-            QStringLiteral("任务完成\t%1/1_3_small.mp4\t%2+%3\t\t重新编码（画面参数不同）")
-                .arg(out, m_intro, m_small),
-            QStringLiteral("失败：封装\t-\t%1+%2\t磁盘空间不足\t流复制，未重新编码").arg(m_intro, m_a)}));
-    QCOMPARE(filesIn(out), (QStringList{QStringLiteral("1_2_b.mp4"), QStringLiteral("1_3_small.mp4")}));
+    QStringList wanted{
+        QString(madeA)
+            .replace(QStringLiteral("OUT"), out)
+            .replace(QStringLiteral("INTRO"), m_intro)
+            .replace(QStringLiteral("+A"), u'+' + m_a),
+        QStringLiteral("任务完成\t%1/1_2_b.%4\t%2+%3\t\t流复制，未重新编码").arg(out, m_intro, m_b, format),
+        QStringLiteral("任务完成\t%1/1_3_small.%4\t%2+%3\t\t重新编码（画面参数不同）")
+            .arg(out, m_intro, m_small, format)};
+    wanted.sort();
+    QCOMPARE(lines, wanted);
+    QStringList files{QStringLiteral("1_2_b.") + format, QStringLiteral("1_3_small.") + format};
+    if (aMade)
+        files.prepend(QStringLiteral("1_1_a.") + format);
+    QCOMPARE(filesIn(out), files);
 }
 
 void TestMergeCopy::addedPairsAreCopiedToo_data() {
