@@ -2,6 +2,7 @@
 
 #include "tool/stream_probe.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -127,6 +128,67 @@ ArgLine decodeWindowsLine(const QString &path, const QList<double> &from, double
     for (qsizetype k = 0; k < from.size(); ++k)
         line.opts(QStringLiteral("-map %1:v:0").arg(k));
     return line.opts(QStringLiteral("-f null -"));
+}
+
+ArgLine joinProbeLine(const QString &path, const QList<double> &from, double length) {
+    QStringList windows;
+    for (const double at : from)
+        windows.append(QStringLiteral("%1%%2").arg(at, 0, 'f', 3).arg(at + length, 0, 'f', 3));
+    return ArgLine()
+        .opts(QStringLiteral("-v warning -read_intervals"))
+        .arg(windows.join(u','))
+        .opts(QStringLiteral(
+            "-select_streams v:0 -show_entries frame=width,height:format=start_time,duration -of "
+            "compact=p=1"))
+        .path(path);
+}
+
+JoinProbe readJoinProbe(const QString &output) {
+    JoinProbe probe;
+    QString text = output;
+    text.replace(u'\r', u'\n');
+    const QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
+    for (const QString &raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1String("Last message repeated")))
+            continue;
+        // "section|key=value|…": a frame's or the file's; anything else, or a record another
+        // line broke into, is a complaint.
+        const QStringList fields = line.split(u'|');
+        QHash<QString, QString> values;
+        for (const QString &field : fields.mid(1)) {
+            const qsizetype equals = field.indexOf(u'=');
+            if (equals > 0)
+                values.insert(field.left(equals), field.mid(equals + 1));
+        }
+        bool whole = false;
+        if (fields.first() == QLatin1String("frame")) {
+            bool w = false;
+            bool h = false;
+            const QSize size(values.value(QStringLiteral("width")).toInt(&w),
+                             values.value(QStringLiteral("height")).toInt(&h));
+            whole = w && h;
+            if (whole) {
+                ++probe.frames;
+                if (!probe.sizes.contains(size))
+                    probe.sizes.append(size);
+            }
+        } else if (fields.first() == QLatin1String("format")) {
+            bool s = false;
+            bool d = false;
+            const double start = values.value(QStringLiteral("start_time")).toDouble(&s);
+            const double duration = values.value(QStringLiteral("duration")).toDouble(&d);
+            whole = s && d;
+            if (whole) {
+                probe.read = true;
+                probe.start = start;
+                probe.duration = duration;
+            }
+        }
+        if (!whole)
+            probe.complaints.append(line);
+    }
+    return probe;
 }
 
 DecodeCheck readDecodeCheck(const QString &output) {

@@ -49,4 +49,21 @@ DecodeCheck readDecodeCheck(const QString &output);
 /// -map 0:v:0 -map 1:v:0 … -f null -".
 ArgLine decodeWindowsLine(const QString &path, const QList<double> &from, double length);
 
+/// One ffprobe run over a joined file: its length and start, and its picture decoded in windows
+/// `length` seconds long from each of `from`, taken as times on the file's own clock:
+/// " -v warning -read_intervals <a>%<a+length>,… -select_streams v:0 -show_entries
+/// frame=width,height:format=start_time,duration -of compact=p=1 "<path>"".
+ArgLine joinProbeLine(const QString &path, const QList<double> &from, double length);
+/// What joinProbeLine's run told: the file's length and start (read is false without them), the
+/// frames decoded, every frame size met, and any other line (a decoder's complaint).
+struct JoinProbe {
+    bool read = false;
+    double start = 0;
+    double duration = -1;
+    int frames = 0;
+    QList<QSize> sizes;
+    QStringList complaints;
+};
+JoinProbe readJoinProbe(const QString &output);
+
 } // namespace yz

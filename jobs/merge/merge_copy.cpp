@@ -105,19 +105,32 @@ QString MergeJob::checkCopiedJoin(const QString &joined, const QList<int> &sourc
         expected += part.duration;
         fps = part.frameRate;
     }
-    QString output;
-    run(probeProgramFor(m_program), joinSignatureLine(shortForm(joined)), {}, &output);
-    const JoinSignature made = readJoinSignature(output);
-    // Within a frame (and the sound's last packet, which may run past the picture).
-    const double slack = (fps > 0 ? 1.0 / fps : 0.04) + 0.03;
-    if (!made.read || std::abs(made.duration - expected) > slack)
-        return QStringLiteral("连接后时长不符");
     // Every join decoded, from a little before it to a second into the next part: a complaint
     // or a change of frame size there means the copied streams do not fit.
     QList<double> from;
     for (const double at : std::as_const(joins))
         from.append(std::max(0.0, at - 0.3));
-    const ToolResult decoded = run(m_program, decodeWindowsLine(shortForm(joined), from, 1.3), {}, &output);
+    constexpr double kWindow = 1.3;
+    const QSize size = m_signatures.at(sources.first()).size;
+    // One probe reads the length and decodes the joins, its windows on the file's clock: they
+    // fall on the joins when the file starts near zero, as the concat demuxer's output does.
+    QString output;
+    const ToolResult probed =
+        run(probeProgramFor(m_program), joinProbeLine(shortForm(joined), from, kWindow), {}, &output);
+    const JoinProbe probe = readJoinProbe(output);
+    // Within a frame (and the sound's last packet, which may run past the picture).
+    const double slack = (fps > 0 ? 1.0 / fps : 0.04) + 0.03;
+    if (!probe.read || std::abs(probe.duration - expected) > slack)
+        return QStringLiteral("连接后时长不符");
+    if (std::abs(probe.start) <= 0.25) {
+        if (!probed.succeeded() || !probe.complaints.isEmpty() || probe.frames <= 0 ||
+            probe.sizes != QList<QSize>{size})
+            return QStringLiteral("检查时解码出错");
+        return {};
+    }
+    // A file starting later: the tool seeks from its start.
+    const ToolResult decoded =
+        run(m_program, decodeWindowsLine(shortForm(joined), from, kWindow), {}, &output);
     const DecodeCheck check = readDecodeCheck(output);
     if (!decoded.succeeded() || !check.complaints.isEmpty() || check.frames <= 0)
         return QStringLiteral("检查时解码出错");

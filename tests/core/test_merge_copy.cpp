@@ -89,8 +89,11 @@ private Q_SLOTS:
     void initTestCase();
     void unlike_data();
     void unlike();
+    void joinProbeRead_data();
+    void joinProbeRead();
     void alikeJoinedAsTheyAre_data();
     void alikeJoinedAsTheyAre();
+    void failedCheckEncodes_data();
     void failedCheckEncodes();
     void failedCopySideBySide_data();
     void failedCopySideBySide();
@@ -140,6 +143,43 @@ void TestMergeCopy::unlike() {
     QFETCH(QList<JoinSignature>, parts);
     QFETCH(QString, problem);
     QCOMPARE(copyJoinProblem(parts), problem);
+}
+
+void TestMergeCopy::joinProbeRead_data() {
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<int>("sizes");
+    QTest::addColumn<int>("complaints");
+    const QString frame = QStringLiteral("frame|width=320|height=240\n");
+    const QString format = QStringLiteral("format|start_time=0.000000|duration=4.022000\n");
+    QTest::newRow("clean") << frame + QStringLiteral("frame|width=320|height=240|side_data|\n\n") + format
+                           << true << 2 << 1 << 0;
+    QTest::newRow("size change") << frame + QStringLiteral("frame|width=160|height=120\n") + format << true
+                                 << 2 << 2 << 0;
+    // The complaint came between two writes of the records: the broken record is no frame.
+    QTest::newRow("complaint inside a record")
+        << frame + QStringLiteral("frame|wid[h264 @ 0x1] error while decoding MB 3 4\nth=320|height=240\n") +
+               format
+        << true << 1 << 1 << 2;
+    QTest::newRow("repeated complaint")
+        << QStringLiteral("[h264 @ 0x1] co located POCs unavailable\n    Last message "
+                          "repeated 2 times\n") +
+               frame + format
+        << true << 1 << 1 << 1;
+    QTest::newRow("no length") << frame + QStringLiteral("format|start_time=N/A|duration=N/A\n") << false << 1
+                               << 1 << 1;
+}
+
+void TestMergeCopy::joinProbeRead() {
+    QFETCH(QString, output);
+    const JoinProbe probe = readJoinProbe(output);
+    QTEST(probe.read, "read");
+    QTEST(probe.frames, "frames");
+    QTEST(int(probe.sizes.size()), "sizes");
+    QTEST(int(probe.complaints.size()), "complaints");
+    if (probe.read)
+        QCOMPARE(probe.duration, 4.022);
 }
 
 void TestMergeCopy::alikeJoinedAsTheyAre_data() {
@@ -213,23 +253,40 @@ void TestMergeCopy::alikeJoinedAsTheyAre() {
     QCOMPARE(encodes > 0, !joined);
 }
 
-// A copied join that does not last as long as its parts (staged: the tool cuts it short) is
-// thrown away and the pair encoded.
+void TestMergeCopy::failedCheckEncodes_data() {
+    QTest::addColumn<QString>("staged");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("cut short") << QStringLiteral(
+                                      "'FFMPEG' -v error -y -i \"$last\" -t 1 -c copy -f mp4 \"$last.x\"")
+                               << QStringLiteral("连接后时长不符");
+    // As long as its parts, but the second one's pictures are of another size.
+    QTest::newRow("another picture") << QStringLiteral(
+                                            "printf \"file 'INTRO'\\nfile 'SMALL'\\n\" > \"$last.txt\" && "
+                                            "'FFMPEG' -v error -y -f concat -safe 0 -i "
+                                            "\"$last.txt\" -c copy -f mp4 \"$last.x\"; rm -f \"$last.txt\"")
+                                     << QStringLiteral("检查时解码出错");
+}
+
+// A copied join that does not pass its check (staged: the tool writes another file in its
+// place) is thrown away and the pair encoded.
 void TestMergeCopy::failedCheckEncodes() {
+    QFETCH(QString, staged);
+    QFETCH(QString, reason);
     RunDir run;
     const QString log = run.path() + QStringLiteral("/tool.log");
     QVERIFY(installLoggingTool(
-        log, QStringLiteral(
-                 "case \"$*\" in *copy-1.txt*) '%1' -v error -y -i \"$last\" -t 1 -c copy \"$last.cut.mkv\" "
-                 "&& mv \"$last.cut.mkv\" \"$last\";; esac")
-                 .arg(ffmpegPath())));
+        log, QStringLiteral("case \"$*\" in *copy-1.txt*) %1 && mv \"$last.x\" \"$last\";; esac")
+                 .arg(QString(staged)
+                          .replace(QStringLiteral("FFMPEG"), ffmpegPath())
+                          .replace(QStringLiteral("INTRO"), m_intro)
+                          .replace(QStringLiteral("SMALL"), m_small))));
     const QString out = run.path() + QStringLiteral("/out");
     const CliRun r =
         runCli({QStringLiteral("merge"), QStringLiteral("--copy-when-possible"), QStringLiteral("--into"),
                 out, QStringLiteral("--first"), m_intro, QStringLiteral("--second"), m_a},
                run);
     QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
-    QVERIFY2(r.lines().value(0).endsWith(QStringLiteral("\t重新编码（连接后时长不符）")), qPrintable(r.out));
+    QVERIFY2(r.lines().value(0).endsWith(QStringLiteral("\t重新编码（%1）").arg(reason)), qPrintable(r.out));
     QCOMPARE(frames(out + QStringLiteral("/1_1_a.mp4")), 60);
     bool encoded = false;
     for (const QString &line : logged(log))
