@@ -39,11 +39,20 @@ run_merge() { # output folder, extra options...
     measure "$cli" merge --into "$out" "$@" --first "$work/in/intro.mp4" --second "${second_args[@]}"
 }
 
+# The limit: one bare concat copy per pair, nothing probed or checked.
+mkdir -p "$work/bare"
+for k in $(seq 1 "$clips"); do
+    printf "file '%s'\nfile '%s'\n" "$work/in/intro.mp4" "$work/in/clip$k.mp4" >"$work/bare/list$k.txt"
+    echo "ffmpeg -hide_banner -loglevel error -y -f concat -safe 0 -i '$work/bare/list$k.txt' -c copy '$work/bare/$k.mp4'"
+done >"$work/bare/copies.sh"
+
 : >"$work/normal.txt"
 : >"$work/copy.txt"
+: >"$work/bare.txt"
 for round in $(seq 1 "$rounds"); do
     run_merge "$work/out_normal" >>"$work/normal.txt"
     run_merge "$work/out_copy" --copy-when-possible >>"$work/copy.txt"
+    measure bash "$work/bare/copies.sh" >>"$work/bare.txt"
 done
 
 # How each pair was made, and the outputs' lengths against intro + clip.
@@ -62,10 +71,13 @@ done
 col() { awk -v c="$1" '{print $c}' "$2" | median; }
 nw=$(col 1 "$work/normal.txt") ncpu=$(awk '{print $2 + $3}' "$work/normal.txt" | median)
 cw=$(col 1 "$work/copy.txt") ccpu=$(awk '{print $2 + $3}' "$work/copy.txt" | median)
+bw=$(col 1 "$work/bare.txt") bcpu=$(awk '{print $2 + $3}' "$work/bare.txt" | median)
 printf '\n%d pairs (intro + clip, %d s each, %s), medians of %d rounds\n' "$clips" "$seconds" "$size" "$rounds"
 printf '%-34s %10s %10s\n' "" "wall s" "CPU s"
 printf '%-34s %10.2f %10.2f\n' "merge (every part re-encoded)" "$nw" "$ncpu"
 printf '%-34s %10.2f %10.2f\n' "merge --copy-when-possible" "$cw" "$ccpu"
+printf '%-34s %10.2f %10.2f\n' "a bare concat copy per pair" "$bw" "$bcpu"
 printf 'speed-up: %.1fx wall (target >= 20x), %.1fx CPU\n' \
     "$(python3 -c "print($nw / $cw)")" "$(python3 -c "print($ncpu / max($ccpu, 0.001))")"
+printf 'the bare copies against the re-encoding merge: %.1fx wall\n' "$(python3 -c "print($nw / $bw)")"
 printf 'pairs made by copying: %s of %s; largest length difference: %.3f s\n' "$copied" "$clips" "$worst"
