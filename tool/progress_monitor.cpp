@@ -184,15 +184,26 @@ void ProgressMonitor::showFor(int items, int workers, const QList<double> &secon
 void ProgressMonitor::addItems(int items, const QList<double> &seconds) {
     if (items <= 0)
         return;
+    countItems(items, seconds);
+    announceItems();
+}
+
+void ProgressMonitor::countItems(int items, const QList<double> &seconds) {
+    if (items <= 0)
+        return;
+    QMutexLocker locker(&m_mutex);
+    for (int k = 0; k < items; ++k) {
+        m_seconds.append(k < seconds.size() ? seconds.at(k) : 0.0);
+        m_states.append(ItemState::Waiting);
+    }
+    m_items += items;
+}
+
+void ProgressMonitor::announceItems() {
     Changes changes;
     int started = 0;
     {
         QMutexLocker locker(&m_mutex);
-        for (int k = 0; k < items; ++k) {
-            m_seconds.append(k < seconds.size() ? seconds.at(k) : 0.0);
-            m_states.append(ItemState::Waiting);
-        }
-        m_items += items;
         started = std::max(1, m_shownItem);
         changes = takeChanges();
         changes.hundredths = runHundredths(); // the range has changed

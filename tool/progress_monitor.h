@@ -61,6 +61,11 @@ public:
     void showFor(int items, int workers = 1, const QList<double> &seconds = {});
     /// The run takes more items, with their lengths as far as known.
     void addItems(int items, const QList<double> &seconds = {});
+    /// addItems in two halves, for a caller that counts the items under a lock of its own and
+    /// must not call out under it: countItems() records them and emits nothing; announceItems()
+    /// then emits what changed.
+    void countItems(int items, const QList<double> &seconds = {});
+    void announceItems();
     /// Item `item` (1-based) of `items` starts on the calling thread. The counter shows how
     /// many items the run has started.
     void startItem(int item, int items);

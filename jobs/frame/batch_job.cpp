@@ -85,10 +85,12 @@ bool BatchJob::extendRun(int items, const QList<double> &seconds) {
         if (!m_open || m_stopRequested)
             return false;
         m_count += items;
-        // The monitor learns of them under the same lock, so that no item of them can start
-        // (or the run end) before it counts them.
-        m_monitor.addItems(items, seconds);
+        // The monitor counts them under the same lock, so that no item of them can start (or
+        // the run end) before it does; it tells of them once the lock is let go, as a slot it
+        // calls may ask the job for its state.
+        m_monitor.countItems(items, seconds);
     }
+    m_monitor.announceItems();
     m_itemsChanged.notify_all();
     return true;
 }

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+
 using namespace yz;
 
 namespace {
@@ -111,9 +113,21 @@ private Q_SLOTS:
             {QStringLiteral(": > '%1'; while [ ! -e '%2' ]; do sleep 0.05; done").arg(started, go)});
         QSignalSpy finished(&job, &BatchJob::finished);
         QSignalSpy items(job.monitor(), &ProgressMonitor::itemChanged);
+        // A slot the monitor calls straight away may ask the job for its state, also while
+        // items are added.
+        std::atomic<int> asked{0};
+        connect(
+            job.monitor(), &ProgressMonitor::itemChanged, &job,
+            [&] {
+                if (!job.paused())
+                    ++asked;
+            },
+            Qt::DirectConnection);
         QVERIFY(job.start(workers));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(started), 20000);
+        const int askedBefore = asked;
         QVERIFY(job.add({QStringLiteral("echo second"), QStringLiteral("echo third")}));
+        QVERIFY(asked > askedBefore);
         QVERIFY(test::writeFile(go, "x"));
         QVERIFY(waitFinished(job, finished));
         QCOMPARE(job.results.size(), 3);
