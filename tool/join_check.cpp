@@ -61,6 +61,7 @@ JoinSignature readJoinSignature(const QString &output) {
             s.size = QSize(stream.value(QLatin1String("width")).toInt(),
                            stream.value(QLatin1String("height")).toInt());
             s.frameRate = probeRate(probeText(stream, "r_frame_rate"));
+            s.rotation = probeRotation(stream);
             s.video = QStringList{s.videoCodec,
                                   probeText(stream, "profile"),
                                   probeText(stream, "level"),

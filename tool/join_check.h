@@ -23,6 +23,7 @@ struct JoinSignature {
     QSize size;           ///< the picture as stored
     double duration = -1; ///< seconds, the file's; -1 when unknown
     double frameRate = 0; ///< the picture's frames per second; 0 when unknown
+    int rotation = 0;     ///< degrees the picture is turned when shown (its display matrix)
 };
 
 /// ffprobe's arguments for a file's signature.

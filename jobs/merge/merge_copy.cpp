@@ -70,7 +70,12 @@ QString MergeJob::pairCopyProblem(Pair pair) const {
     QList<JoinSignature> parts;
     for (const int k : pairSources(pair.i, pair.j))
         parts.append(m_signatures.value(k));
-    return copyJoinProblem(parts);
+    const QString problem = copyJoinProblem(parts);
+    // Alike parts share their turn; a container that cannot hold it gets the pictures encoded
+    // upright, as a normalised pair's are.
+    if (problem.isEmpty() && parts.first().rotation % 360 != 0 && !holdsRotation(m_options.format))
+        return QStringLiteral("画面需要转正");
+    return problem;
 }
 
 QList<int> MergeJob::pairSources(int i, int j) const {

@@ -205,6 +205,11 @@ bool joinsStraight(const QString &format) {
     return exact.contains(format, Qt::CaseInsensitive);
 }
 
+bool holdsRotation(const QString &format) {
+    return format.compare(QStringLiteral("mp4"), Qt::CaseInsensitive) == 0 ||
+           format.compare(QStringLiteral("mov"), Qt::CaseInsensitive) == 0;
+}
+
 QString concatEntry(const QString &path) {
     QString escaped = path;
     escaped.replace(u'\'', QStringLiteral("'\\''"));

@@ -85,6 +85,9 @@ ArgLine copyStraightLine(const QString &list, const QString &output, const QStri
 /// Whether a copied join is written straight into a "format" output (and checked there): "mp4",
 /// "mov" and "mkv"; the other containers' copies go through a checked work file.
 bool joinsStraight(const QString &format);
+/// Whether a "format" output keeps the display matrix of a copied picture ("mp4" and "mov"):
+/// elsewhere a turned phone video copied as it is would show on its side.
+bool holdsRotation(const QString &format);
 
 /// The work files of a folder: "<work><n>.mkv", "<work><n>a.mkv", "filelist.txt", "output.mkv",
 /// "list.txt".

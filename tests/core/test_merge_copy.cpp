@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace yz;
@@ -93,6 +95,8 @@ private Q_SLOTS:
     void joinProbeRead();
     void alikeJoinedAsTheyAre_data();
     void alikeJoinedAsTheyAre();
+    void turnedParts_data();
+    void turnedParts();
     void failedCheckEncodes_data();
     void failedCheckEncodes();
     void failedCopySideBySide_data();
@@ -251,6 +255,63 @@ void TestMergeCopy::alikeJoinedAsTheyAre() {
         }
     }
     QCOMPARE(encodes > 0, !joined);
+}
+
+void TestMergeCopy::turnedParts_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("made");
+    QTest::addColumn<QString>("picture"); // width x height, and the turn kept
+    QTest::newRow("mp4 keeps the turn")
+        << QStringLiteral("mp4") << QStringLiteral("流复制，未重新编码") << QStringLiteral("160,120,90");
+    QTest::newRow("mov keeps the turn")
+        << QStringLiteral("mov") << QStringLiteral("流复制，未重新编码") << QStringLiteral("160,120,90");
+    QTest::newRow("mkv is made upright")
+        << QStringLiteral("mkv") << QStringLiteral("重新编码（画面需要转正）") << QStringLiteral("120,160");
+    QTest::newRow("ts is made upright")
+        << QStringLiteral("ts") << QStringLiteral("重新编码（画面需要转正）") << QStringLiteral("120,160");
+}
+
+// Phone videos, turned by their display matrix: copied where the container keeps the turn,
+// encoded upright where it would be lost and the video would show on its side.
+void TestMergeCopy::turnedParts() {
+    QFETCH(QString, format);
+    QFETCH(QString, made);
+    QFETCH(QString, picture);
+    const auto pictureOf = [](const QString &video) {
+        QProcess probe;
+        probe.start(probeProgramFor(ffmpegPath()),
+                    {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                     QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                     QStringLiteral("stream=width,height:stream_side_data=rotation"), QStringLiteral("-of"),
+                     QStringLiteral("csv=p=0"), video});
+        probe.waitForFinished();
+        // A transport stream lists the stream under its program too: the first line is enough.
+        return QString::fromUtf8(probe.readAllStandardOutput()).section(u'\n', 0, 0).trimmed();
+    };
+    QTemporaryDir media;
+    QStringList turned;
+    for (const QString &name : {QStringLiteral("intro"), QStringLiteral("a")}) {
+        const QString path = media.filePath(name + QStringLiteral(".mp4"));
+        runFfmpeg({QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"),
+                   name == QLatin1String("intro") ? m_intro : m_a, QStringLiteral("-c"),
+                   QStringLiteral("copy"), QStringLiteral("-metadata:s:v:0"), QStringLiteral("rotate=90"),
+                   path});
+        turned.append(path);
+    }
+    if (pictureOf(turned.first()) != QLatin1String("160,120,90"))
+        QSKIP("this ffmpeg does not turn a picture by its rotate tag");
+    RunDir run;
+    const QString out = run.path() + QStringLiteral("/out");
+    const CliRun r =
+        runCli({QStringLiteral("merge"), QStringLiteral("--copy-when-possible"), QStringLiteral("--format"),
+                format, QStringLiteral("--into"), out, QStringLiteral("--first"), turned.at(0),
+                QStringLiteral("--second"), turned.at(1)},
+               run);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+    QVERIFY2(r.lines().value(0).endsWith(u'\t' + made), qPrintable(r.out));
+    const QString output = out + QStringLiteral("/1_1_a.") + format;
+    QCOMPARE(pictureOf(output), picture);
+    QCOMPARE(frames(output), 60);
 }
 
 void TestMergeCopy::failedCheckEncodes_data() {
