@@ -7,8 +7,6 @@
 #include "tool/source_check.h"
 #include "tool/stream_probe.h"
 
-#include <QMutexLocker>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -25,7 +23,8 @@ const QString kCopiedNote = QStringLiteral("流复制，未重新编码");
 
 } // namespace
 
-// The copied join's length, from its parts': the packaging's progress runs against it.
+// The copied join's length, from its parts': the progress of the copy written into the target
+// (or of the packaging of a work-file join) runs against it.
 QString MergeJob::joinedClock(const QList<int> &sources) const {
     double seconds = 0;
     for (const int k : sources)

@@ -199,10 +199,10 @@ private:
     bool prepareCopies();
     /// The pieces the pairs need that were not joined as they are (counting their uses again).
     Needed neededBeyondCopies();
-    /// Gives a copied join the pair's target name (packaging it first when it was joined in a work
-    /// file) and reports the pair. False when it could not be packaged and the pair is to be encoded (the
-    /// note says so); with the parts made before the pairs (none for this pair) such a pair is reported as
-    /// failed instead.
+    /// Gives a copied join the pair's target name (packaging it first when it was joined in a
+    /// work file) and reports the pair. False when it could not be packaged and the pair is to be
+    /// encoded (the note says so); with the parts made before the pairs (none for this pair) such
+    /// a pair is reported as failed instead.
     bool finishCopiedPair(int index, bool prepared, const Piece &joined, const QString &target,
                           const QString &description, QString *note);
     /// The line with its picture encode made by the run's encoder (chosen at the first encode,

@@ -101,10 +101,12 @@ void MergeJob::makePair(int index, bool prepared) {
         note = copied.note;
         if (!copied.made && abortRequested()) { // stopped now while it was being joined
             monitor()->setLastStatus(mergeStatus::Stopped);
-            if (!dryRun) {
+            if (prepared)
+                releasePieces(i, j);
+            else if (!dryRun)
                 releaseSerialPieces(index, pair);
+            if (!dryRun)
                 finishItem(index, mergeStatus::Stopped, QString(), description);
-            }
             return;
         }
         if (copied.made && finishCopiedPair(index, prepared, copied, target, description, &note)) {
