@@ -1,5 +1,6 @@
 #include "tool/media_facts.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cmath>
@@ -44,6 +45,33 @@ QSize StreamFacts::shownSize() const {
 double StreamFacts::shownAspect() const {
     const QSize size = shownSize();
     return size.height() > 0 ? double(size.width()) / size.height() : 0;
+}
+
+bool StreamFacts::isHdr() const {
+    return colorTransfer == QLatin1String("smpte2084") || colorTransfer == QLatin1String("arib-std-b67");
+}
+
+int StreamFacts::bitDepth() const {
+    // Pixel format names carry their depth after the layout: yuv420p10le, p010le, gbrp12le.
+    static const QRegularExpression depth(QStringLiteral("p(\\d{2})(le|be)?$|^p0(\\d{2})"));
+    const QRegularExpressionMatch m = depth.match(pixelFormat);
+    if (!m.hasMatch())
+        return 8;
+    const int bits = m.captured(1).isEmpty() ? m.captured(3).toInt() : m.captured(1).toInt();
+    return bits > 8 ? bits : 8;
+}
+
+bool StreamFacts::variableRate() const {
+    const double base = framesPerSecond();
+    double average = 0;
+    const qsizetype slash = averageRate.indexOf(u'/');
+    const double num = averageRate.left(slash).toDouble();
+    const double den = slash < 0 ? 1.0 : averageRate.mid(slash + 1).toDouble();
+    if (den > 0)
+        average = num / den;
+    if (base <= 0 || average <= 0)
+        return false;
+    return std::abs(base - average) > 0.01 * base;
 }
 
 double StreamFacts::framesPerSecond() const {

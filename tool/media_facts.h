@@ -26,11 +26,29 @@ struct StreamFacts {
     int rotation = 0;             ///< video: the display matrix's turn, 0, 90, 180 or 270
     bool attachedPicture = false; ///< a cover picture, not a moving video
     bool interlaced = false;
-    double fps = 0;     ///< video: frames per second (the average rate); 0 when not known
-    int channels = 0;   ///< audio: 0 when not known
-    int sampleRate = 0; ///< audio: Hz; 0 when not known
-    QSize sampleAspect; ///< video: the pixels' shape, e.g. 64:45 for a 16:9 PAL DVD; 0:0 when unknown
-    QString frameRate;  ///< video: the stream's base frame rate as the tool gives it ("25/1", "25")
+    double fps = 0;         ///< video: frames per second (the average rate); 0 when not known
+    int channels = 0;       ///< audio: 0 when not known
+    int sampleRate = 0;     ///< audio: Hz; 0 when not known
+    QSize sampleAspect;     ///< video: the pixels' shape, e.g. 64:45 for a 16:9 PAL DVD; 0:0 when unknown
+    QString frameRate;      ///< video: the stream's base frame rate as the tool gives it ("25/1", "25")
+    QString averageRate;    ///< video: the average frame rate as the tool gives it ("1000/33")
+    QString fieldOrder;     ///< video: "progressive", "tt", "bb", "tb", "bt"; empty when unknown
+    QString colorTransfer;  ///< video: e.g. "bt709", "smpte2084" (PQ), "arib-std-b67" (HLG)
+    QString colorPrimaries; ///< video: e.g. "bt709", "bt2020"
+    QString colorSpace;     ///< video: the matrix, e.g. "bt709", "bt2020nc"
+    QString colorRange;     ///< video: "tv" or "pc"; empty when unknown
+    bool alpha = false;     ///< video: a VP8/VP9 picture with an alpha channel (WebM's alpha_mode)
+    QString channelLayout;  ///< audio: e.g. "stereo", "5.1(side)"; empty when unknown
+    QString language;       ///< the stream's language tag, e.g. "eng"; empty when none
+
+    /// Whether the picture holds HDR code values: PQ (SMPTE ST 2084) or HLG transfer.
+    bool isHdr() const;
+    /// Bits per colour sample of the picture's pixel format (8 for yuv420p, 10 for
+    /// yuv420p10le); 8 when not known.
+    int bitDepth() const;
+    /// Whether the average rate differs from the base rate by more than 1 %, the mark a phone's
+    /// variable frame rate leaves; false when either is unknown.
+    bool variableRate() const;
 
     /// The picture as it is shown: the stored size with width and height swapped when the
     /// display matrix turns it by a quarter.

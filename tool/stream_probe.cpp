@@ -89,6 +89,24 @@ MediaFacts readProbeJson(const QString &output) {
         const QString field = o.value(QStringLiteral("field_order")).toString();
         s.interlaced = field == QLatin1String("tt") || field == QLatin1String("bb") ||
                        field == QLatin1String("tb") || field == QLatin1String("bt");
+        s.fieldOrder = field;
+        s.averageRate = o.value(QStringLiteral("avg_frame_rate")).toString();
+        if (s.averageRate == QLatin1String("0/0"))
+            s.averageRate.clear();
+        s.colorTransfer = o.value(QStringLiteral("color_transfer")).toString();
+        s.colorPrimaries = o.value(QStringLiteral("color_primaries")).toString();
+        s.colorSpace = o.value(QStringLiteral("color_space")).toString();
+        s.colorRange = o.value(QStringLiteral("color_range")).toString();
+        s.channelLayout = o.value(QStringLiteral("channel_layout")).toString();
+        const QJsonObject tags = o.value(QStringLiteral("tags")).toObject();
+        s.language = tags.value(QStringLiteral("language")).toString();
+        if (s.language == QLatin1String("und"))
+            s.language.clear();
+        // WebM marks a VP8/VP9 picture with alpha as a tag; the decoder ffprobe uses hides it.
+        for (auto it = tags.begin(); it != tags.end(); ++it)
+            if (it.key().compare(QLatin1String("alpha_mode"), Qt::CaseInsensitive) == 0 &&
+                it.value().toString() == QLatin1String("1"))
+                s.alpha = true;
         s.rotation = probeRotation(o);
         const QString rotate =
             o.value(QStringLiteral("tags")).toObject().value(QStringLiteral("rotate")).toString();

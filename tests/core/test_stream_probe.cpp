@@ -159,6 +159,33 @@ void TestStreamProbe::probeJson() {
                                      "cut.mp4: Invalid data found when processing input\n{\n}\n"));
     QVERIFY(!cut.opened && cut.unreadable);
     QVERIFY(!readProbeJson(QStringLiteral("not json")).opened);
+
+    // What phones and cameras record today: HDR, variable rate, alpha, more than two channels.
+    const MediaFacts today = readProbeJson(QStringLiteral(R"({
+        "streams": [
+            {"index": 0, "codec_name": "hevc", "codec_type": "video", "width": 640, "height": 360,
+             "pix_fmt": "yuv420p10le", "color_range": "tv", "color_space": "bt2020nc",
+             "color_transfer": "arib-std-b67", "color_primaries": "bt2020",
+             "r_frame_rate": "50/1", "avg_frame_rate": "5400/181"},
+            {"index": 1, "codec_name": "vp9", "codec_type": "video", "width": 64, "height": 64,
+             "pix_fmt": "yuv420p", "r_frame_rate": "25/1", "avg_frame_rate": "25/1",
+             "tags": {"ALPHA_MODE": "1"}},
+            {"index": 2, "codec_name": "aac", "codec_type": "audio", "channels": 6,
+             "channel_layout": "5.1", "tags": {"language": "eng"}}
+        ],
+        "format": {"format_name": "matroska,webm", "duration": "6.0"}
+    })"));
+    const StreamFacts &hlg = today.streams.at(0);
+    QVERIFY(hlg.isHdr());
+    QCOMPARE(hlg.bitDepth(), 10);
+    QVERIFY(hlg.variableRate());
+    QCOMPARE(hlg.colorPrimaries, QStringLiteral("bt2020"));
+    QVERIFY(today.streams.at(1).alpha);
+    QVERIFY(!today.streams.at(1).variableRate());
+    QCOMPARE(today.streams.at(1).bitDepth(), 8);
+    QVERIFY(!today.streams.at(1).isHdr());
+    QCOMPARE(today.streams.at(2).channelLayout, QStringLiteral("5.1"));
+    QCOMPARE(today.streams.at(2).language, QStringLiteral("eng"));
 }
 
 void TestStreamProbe::mapping() {
