@@ -20,10 +20,7 @@ seconds=${4:-10}
 cli=$build/yanzhou-cli
 source bench/bench_setup.sh
 
-if [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; then
-  cmake -S . -B "$build" -G Ninja >/dev/null
-fi
-cmake --build "$build" --target bench_preview yanzhou-cli -j 2 >/dev/null
+bench_build "$build" bench_preview yanzhou-cli
 bench_prepare
 bench_font
 driver=$build/bench/bench_preview

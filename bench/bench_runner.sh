@@ -10,10 +10,8 @@ build=${1:-build}
 rounds=${2:-5}
 ffmpeg=$(command -v ffmpeg)
 
-if [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; then
-  cmake -S . -B "$build" -G Ninja >/dev/null
-fi
-cmake --build "$build" --target bench_runner -j 2 >/dev/null
+source bench/bench_setup.sh
+bench_build "$build" bench_runner
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -1,5 +1,16 @@
 # The start every benchmark script shares; sourced after $cli is set.
 
+# Builds the targets named after the build folder $1, with the benchmark drivers turned on in
+# it (a new folder is configured with Ninja).
+bench_build() {
+    local build=$1
+    shift
+    local generator=()
+    [ -f "$build/CMakeCache.txt" ] || generator=(-G Ninja)
+    cmake -S . -B "$build" "${generator[@]}" -DYANZHOU_BENCH=ON >/dev/null
+    cmake --build "$build" --target "$@" -j 2 >/dev/null
+}
+
 # Checks that yanzhou-cli ($cli), ffmpeg and the further commands named are there, and makes
 # the scratch folder $work (removed on exit) with a run directory whose bin/ffmpeg is the
 # system's, for yanzhou-cli to run in.

@@ -40,8 +40,8 @@ bool isHelp(const QString &arg) {
 } // namespace
 
 QString helpText() {
-    return convertHelpText() + u'\n' + mergeHelpText() + u'\n' + clipHelpText() + u'\n' + batchHelpText() + u'\n' +
-           encoderHelpText();
+    return convertHelpText() + u'\n' + mergeHelpText() + u'\n' + clipHelpText() + u'\n' + batchHelpText() +
+           u'\n' + encoderHelpText();
 }
 
 QString convertHelpText() {

@@ -16,10 +16,8 @@ clips=${3:-200}
 rounds=${4:-1}
 ffmpeg=$(command -v ffmpeg)
 
-if [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; then
-  cmake -S . -B "$build" -G Ninja >/dev/null
-fi
-cmake --build "$build" --target bench_lists -j 2 >/dev/null
+source bench/bench_setup.sh
+bench_build "$build" bench_lists
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

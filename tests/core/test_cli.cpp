@@ -352,7 +352,8 @@ void TestCli::ctrlZPausesTheRunWithItsTool() {
     RunDir run;
     const QString pidFile = run.path() + "/tool.pid";
     // ffmpeg reads the source at its own pace: the conversion takes the clip's 3 seconds.
-    QVERIFY(installScriptTool(QStringLiteral("echo $$ > '%1'; exec '%2' -re \"$@\"").arg(pidFile, ffmpegPath())));
+    QVERIFY(
+        installScriptTool(QStringLiteral("echo $$ > '%1'; exec '%2' -re \"$@\"").arg(pidFile, ffmpegPath())));
     const QString clip = run.path() + "/clip.mp4";
     QVERIFY(makeClip(clip, 3.0));
     const QString out = run.path() + "/out";
@@ -398,7 +399,8 @@ void TestCli::retryFailedMakesOnlyWhatWasNotMade() {
         }
         return made;
     };
-    const CliRun first = runCli({"convert", "--format", "mkv", "--json", "--into", out, good1, bad, good2}, run);
+    const CliRun first =
+        runCli({"convert", "--format", "mkv", "--json", "--into", out, good1, bad, good2}, run);
     QCOMPARE(first.exitCode, 1);
     QCOMPARE(items(first), (QStringList{"good1.mp4:made", "bad.mp4:not made", "good2.mp4:made"}));
     const QString firstJson = run.path() + "/first.json";
@@ -407,7 +409,8 @@ void TestCli::retryFailedMakesOnlyWhatWasNotMade() {
 
     QVERIFY(QFile::remove(bad));
     QVERIFY(makeClip(bad));
-    const CliRun retry = runCli({"convert", "--format", "mkv", "--json", "--into", out, "--retry-failed", firstJson}, run);
+    const CliRun retry =
+        runCli({"convert", "--format", "mkv", "--json", "--into", out, "--retry-failed", firstJson}, run);
     QVERIFY2(retry.exitCode == 0, qPrintable(retry.out + retry.err));
     QCOMPARE(items(retry), QStringList{"bad.mp4:made"});
     QCOMPARE(QFileInfo(out + "/good1.mkv").lastModified(), good1Made);
@@ -415,13 +418,13 @@ void TestCli::retryFailedMakesOnlyWhatWasNotMade() {
     // Given videos: those the earlier run made are left out, one it never reached is made.
     const QString retryJson = run.path() + "/retry.json";
     QVERIFY(writeFile(retryJson, retry.out.toUtf8()));
-    const CliRun given =
-        runCli({"convert", "--format", "mkv", "--json", "--into", out, "--retry-failed", retryJson, good1, bad}, run);
+    const CliRun given = runCli(
+        {"convert", "--format", "mkv", "--json", "--into", out, "--retry-failed", retryJson, good1, bad},
+        run);
     QCOMPARE(given.exitCode, 0);
     QCOMPARE(items(given), QStringList{"good1.mp4:made"});
 
-    const CliRun unreadable =
-        runCli({"convert", "--retry-failed", run.path() + "/absent.json", good1}, run);
+    const CliRun unreadable = runCli({"convert", "--retry-failed", run.path() + "/absent.json", good1}, run);
     QCOMPARE(unreadable.exitCode, 2);
     QVERIFY2(unreadable.err.contains("cannot read"), qPrintable(unreadable.err));
 }
