@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the .deb from a configured build folder, installs it with apt-get as a user would,
-# checks the installed files (menu entry, AppStream description, icons, translation), runs
+# Builds the .deb from a configured build folder, has lintian check it (no error, no warning),
+# installs it with apt-get as a user would, checks the installed files (menu entry, AppStream
+# description, icons, translation, manual pages, shell completions, copyright), runs
 # "yanzhou-cli --version", "yanzhou --version", one conversion and clips into the default
 # output folder from the installed programs, and removes the package again. Needs root; a
 # system where the package is installed already is left alone.
@@ -17,10 +18,15 @@ if dpkg-query -W -f='${Status}' yanzhou 2>/dev/null | grep -q 'install ok instal
   exit 0
 fi
 
+fail() { echo "test-package: FAIL: $*" >&2; exit 1; }
+
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls -t "$build"/yanzhou_*.deb | head -n 1)
 echo "test-package: $deb"
 dpkg-deb -f "$deb" Depends
+# Debian's own checks of a package: every error and warning fails (lintian says root should
+# not run it, and runs).
+lintian --fail-on error,warning "$deb" 2> >(grep -v 'root privileges' >&2) || fail "lintian: see above"
 
 work=$(mktemp -d)
 cleanup() {
@@ -30,7 +36,6 @@ cleanup() {
 trap cleanup EXIT
 
 DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "$deb" >/dev/null
-fail() { echo "test-package: FAIL: $*" >&2; exit 1; }
 
 [ "$(command -v yanzhou-cli)" = /usr/bin/yanzhou-cli ] || fail "yanzhou-cli is not in /usr/bin"
 desktop-file-validate /usr/share/applications/yanzhou.desktop || fail "the menu entry does not validate"
@@ -43,6 +48,14 @@ for size in 16 32 48 128 256; do
   [ -s "/usr/share/icons/hicolor/${size}x${size}/apps/yanzhou.png" ] || fail "no ${size} pixel icon"
 done
 [ -s /usr/share/yanzhou/translations/yanzhou_en.qm ] || fail "no translation"
+for page in yanzhou yanzhou-cli; do
+  [ -s "/usr/share/man/man1/$page.1.gz" ] || fail "no manual page for $page"
+done
+[ -s /usr/share/bash-completion/completions/yanzhou-cli ] || fail "no bash completion"
+[ -s /usr/share/zsh/vendor-completions/_yanzhou-cli ] || fail "no zsh completion"
+[ -s /usr/share/fish/vendor_completions.d/yanzhou-cli.fish ] || fail "no fish completion"
+[ -s /usr/share/doc/yanzhou/copyright ] && [ -s /usr/share/doc/yanzhou/changelog.gz ] ||
+  fail "no copyright file or changelog"
 
 version=$(grep -Po 'project\(yanzhou VERSION \K[0-9.]+' CMakeLists.txt)
 [ "$(yanzhou-cli --version)" = "yanzhou-cli $version" ] || fail "yanzhou-cli --version: $(yanzhou-cli --version)"
