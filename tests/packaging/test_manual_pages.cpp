@@ -55,14 +55,18 @@ void TestManualPages::pageSaysWhatHelpSays() {
     const QSet<QString> helpOptions = optionsIn(QString::fromUtf8(help.readAllStandardOutput()));
     QVERIFY(helpOptions.contains(QStringLiteral("--version")));
 
-    // As lintian reads a page: every warning of groff shown, at a terminal's width.
+    // As lintian reads a page: every warning of groff shown, in a clean environment, 120
+    // columns wide.
     QProcess man;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    env.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
+    env.insert(QStringLiteral("MANROFFSEQ"), QString());
+    env.insert(QStringLiteral("MANWIDTH"), QStringLiteral("120"));
     man.setProcessEnvironment(env);
-    man.start(QStringLiteral("man"), {QStringLiteral("--warnings"), QStringLiteral("-E"), QStringLiteral("UTF-8"),
-                                      QStringLiteral("-l"), QStringLiteral("-Tutf8"), QStringLiteral("-Z"), page});
+    man.start(QStringLiteral("man"),
+              {QStringLiteral("--warnings"), QStringLiteral("-E"), QStringLiteral("UTF-8"),
+               QStringLiteral("-l"), QStringLiteral("-Tutf8"), QStringLiteral("-Z"), page});
     QVERIFY(man.waitForFinished(60000));
     QCOMPARE(man.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(man.readAllStandardError()), QString());

@@ -14,6 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+#include <vector>
+
 using namespace yz::test;
 
 namespace {
@@ -46,6 +49,30 @@ Run run(const QString &program, const QStringList &args, const QProcessEnvironme
     return r;
 }
 
+// Runs yanzhou-cli once per argument list, all at once; the runs in the order of the lists.
+QList<Run> runCliAll(const QList<QStringList> &argumentLists, const QProcessEnvironment &env) {
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (const QStringList &arguments : argumentLists) {
+        processes.push_back(std::make_unique<QProcess>());
+        processes.back()->setProcessEnvironment(env);
+        processes.back()->start(cliPath(), arguments);
+        processes.back()->closeWriteChannel();
+    }
+    QList<Run> runs;
+    for (const std::unique_ptr<QProcess> &p : processes) {
+        Run r;
+        if (p->waitForFinished(60000)) {
+            r.exitCode = p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1;
+            r.err = QString::fromUtf8(p->readAllStandardError());
+        } else {
+            p->kill();
+            p->waitForFinished();
+        }
+        runs << r;
+    }
+    return runs;
+}
+
 // What a shell offers at the end of `line` (its last word is the one being completed).
 QStringList offered(const QString &shell, const QString &line, const QProcessEnvironment &env,
                     const QString &folder) {
@@ -71,12 +98,14 @@ QStringList offered(const QString &shell, const QString &line, const QProcessEnv
         }
         r = run(QStringLiteral("bash"),
                 QStringList{QStringLiteral("--norc"), QStringLiteral("--noprofile"), QStringLiteral("-c"),
-                            script, QStringLiteral("bash"), kCompletions + QStringLiteral("/bash/yanzhou-cli")} +
+                            script, QStringLiteral("bash"),
+                            kCompletions + QStringLiteral("/bash/yanzhou-cli")} +
                     words,
                 env, folder);
     } else if (shell == QLatin1String("zsh")) {
         r = run(QStringLiteral("zsh"),
-                {QStringLiteral(ZSH_COMPLETE_SCRIPT), kCompletions + QStringLiteral("/zsh"), line}, env, folder);
+                {QStringLiteral(ZSH_COMPLETE_SCRIPT), kCompletions + QStringLiteral("/zsh"), line}, env,
+                folder);
     } else {
         r = run(QStringLiteral("fish"),
                 {QStringLiteral("--no-config"), QStringLiteral("-c"),
@@ -92,6 +121,10 @@ QStringList offered(const QString &shell, const QString &line, const QProcessEnv
     candidates.removeDuplicates();
     candidates.sort();
     return candidates;
+}
+
+QSet<QString> toSet(const QStringList &list) {
+    return QSet<QString>(list.begin(), list.end());
 }
 
 QStringList sorted(QSet<QString> set) {
@@ -133,22 +166,34 @@ void TestShellCompletions::initTestCase() {
     named.remove(QStringLiteral("--array")); // Slurm's, which the help names as the source of a task
     QVERIFY2(named.size() > 40, qPrintable(sorted(named).join(u' ')));
 
+    const QStringList options = sorted(named);
     for (const QString &command : {QString(), QStringLiteral("convert"), QStringLiteral("merge"),
                                    QStringLiteral("clip"), QStringLiteral("info")}) {
+        // Before a command an option stands alone. After one, a value after "=" keeps an option
+        // that takes a value from taking the next word; an option said to be unknown that way
+        // may still be --help, which takes no value and answers with the help.
+        QList<QStringList> withValue;
+        for (const QString &option : options)
+            withValue << (command.isEmpty() ? QStringList{option}
+                                            : QStringList{command, option + QStringLiteral("=1")});
+        const QList<Run> valueRuns = runCliAll(withValue, m_env);
         QStringList taken;
-        for (const QString &option : std::as_const(named)) {
-            // A value after "=" keeps an option that takes one from taking the next word;
-            // --help, which takes none, answers with the help instead.
-            bool known = false;
-            if (command.isEmpty()) {
-                known = !run(cliPath(), {option}, m_env).err.contains(QLatin1String("unknown command"));
-            } else {
-                known = !run(cliPath(), {command, option + QStringLiteral("=1")}, m_env)
-                             .err.contains(QLatin1String("unknown option")) ||
-                        run(cliPath(), {command, option}, m_env).exitCode == 0;
-            }
-            if (known)
-                taken << option;
+        QStringList unknown;
+        for (qsizetype i = 0; i < options.size(); ++i) {
+            const QString &err = valueRuns.at(i).err;
+            if (command.isEmpty() ? !err.contains(QLatin1String("unknown command"))
+                                  : !err.contains(QLatin1String("unknown option")))
+                taken << options.at(i);
+            else if (!command.isEmpty())
+                unknown << options.at(i);
+        }
+        QList<QStringList> bare;
+        for (const QString &option : std::as_const(unknown))
+            bare << QStringList{command, option};
+        const QList<Run> bareRuns = runCliAll(bare, m_env);
+        for (qsizetype i = 0; i < unknown.size(); ++i) {
+            if (bareRuns.at(i).exitCode == 0)
+                taken << unknown.at(i);
         }
         taken.sort();
         m_options.insert(command, taken);
@@ -174,7 +219,11 @@ void TestShellCompletions::optionsAreTheProgramsOwn() {
     // "--lang en" before the command is passed over as an option with its value.
     const QString line = command.isEmpty() ? QStringLiteral("yanzhou-cli --")
                                            : QStringLiteral("yanzhou-cli --lang en %1 --").arg(command);
-    QCOMPARE(offered(shell, line, m_env, m_dir.path()), m_options.value(command));
+    const QSet<QString> offers = toSet(offered(shell, line, m_env, m_dir.path()));
+    const QSet<QString> takes = toSet(m_options.value(command));
+    QVERIFY2(offers == takes,
+             qPrintable(QStringLiteral("offered, not taken: %1; taken, not offered: %2")
+                            .arg(sorted(offers - takes).join(u' '), sorted(takes - offers).join(u' '))));
 }
 
 void TestShellCompletions::recipesFromTheSettingsFile_data() {
@@ -226,7 +275,8 @@ void TestShellCompletions::recipesFromTheSettingsFile() {
     const QStringList recipes = {QStringLiteral("横 屏"), QStringLiteral("竖屏")};
     QCOMPARE(offered(shell, program + QStringLiteral(" clip --recipe "), env, empty), recipes);
     QCOMPARE(offered(shell, program + QStringLiteral(" --lang en clip --hflip --recipe=竖"), env, empty),
-             QStringList{shell == QLatin1String("fish") ? QStringLiteral("--recipe=竖屏") : QStringLiteral("竖屏")});
+             QStringList{shell == QLatin1String("fish") ? QStringLiteral("--recipe=竖屏")
+                                                        : QStringLiteral("竖屏")});
 }
 
 QTEST_GUILESS_MAIN(TestShellCompletions)
