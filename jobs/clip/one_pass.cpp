@@ -133,7 +133,13 @@ ArgLine assemble(const ClipOptions &o, const OnePassRow &row, const OnePassExcer
             break;
         case ClipEdit::Subtitle: {
             const SubtitleStyle style = subtitleStyle(o, row.fontName);
-            graph.video(drawtextFilter(style));
+            if (row.subtitlePicture.isValid()) {
+                const QString picture = addInput(QString(), shortForm(row.subtitlePicture.file));
+                graph.video(subtitleOverlayFilter(style, row.subtitlePicture),
+                            u'[' + picture + QStringLiteral(":v]"));
+            } else {
+                graph.video(drawtextFilter(style));
+            }
             break;
         }
         case ClipEdit::MergeAudio:

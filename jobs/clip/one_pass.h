@@ -2,6 +2,7 @@
 
 #include "jobs/clip/clip_lines.h"
 #include "jobs/clip/clip_options.h"
+#include "jobs/clip/subtitle_picture.h"
 #include "tool/media_facts.h"
 #include "tool/tool_runner.h"
 
@@ -21,6 +22,9 @@ struct OnePassRow {
     double duration = 0; ///< seconds; the length of a replacing sound when nothing is trimmed
     TrimPlan trim;
     QString fontName; ///< the subtitle font's file name in the tool's folder
+    /// The subtitle drawn as a picture (its font cannot draw the whole text); laid over the
+    /// picture in place of the subtitle filter when valid.
+    SubtitlePicture subtitlePicture;
     QString audio;    ///< the audio file to merge (short form)
     QString topImage; ///< short forms of the top and bottom images
     QString bottomImage;
