@@ -215,35 +215,66 @@ bool invisible(char32_t c) {
            (c >= 0xE0100 && c <= 0xE01EF);
 }
 
-// The family of the font fontconfig ranks first among those with a glyph for `c` (a colour
-// face ranked first when `colour`), as a stand-in for the family `near` where one is given
-// (its configured fallbacks lead); empty when no installed font has one.
-QString familyWith(char32_t c, bool colour, const QString &near = QString()) {
-    FcPattern *pattern = FcPatternCreate();
-    if (!near.isEmpty())
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(near.toUtf8().constData()));
-    FcCharSet *chars = FcCharSetCreate();
-    FcCharSetAddChar(chars, c);
-    FcPatternAddCharSet(pattern, FC_CHARSET, chars);
-    FcCharSetDestroy(chars);
-    if (colour)
-        FcPatternAddBool(pattern, FC_COLOR, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    const FontSetPtr sorted(FcFontSort(nullptr, pattern, FcFalse, nullptr, &result));
-    FcPatternDestroy(pattern);
-    for (int i = 0; sorted && i < sorted->nfont; ++i) {
-        FcCharSet *has = nullptr;
-        if (FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &has) == FcResultMatch && has &&
-            FcCharSetHasChar(has, c)) {
-            const QString family = firstString(sorted->fonts[i], FC_FAMILY);
-            if (!family.isEmpty())
-                return family;
-        }
+// Finds for a character the installed face fontconfig ranks first among those with a glyph for
+// it (a colour face ranked first for an emoji), as a stand-in for the family `near` where one
+// is given (its configured fallbacks lead). A face found for one character serves the next
+// ones it has, so a word of another script costs one search, not one a letter.
+class FaceFinder final {
+public:
+    explicit FaceFinder(const QString &near = QString()) : m_near(near) {}
+    ~FaceFinder() {
+        for (const Found &found : std::as_const(m_found))
+            FcCharSetDestroy(found.chars);
     }
-    return {};
-}
+    FaceFinder(const FaceFinder &) = delete;
+    FaceFinder &operator=(const FaceFinder &) = delete;
+
+    /// The family of the face for `c`; empty when no installed font has a glyph for it.
+    QString familyFor(char32_t c, bool colour) {
+        for (const Found &found : std::as_const(m_found)) {
+            if (FcCharSetHasChar(found.chars, c) && (found.colour || !colour))
+                return found.family;
+        }
+        FcPattern *pattern = FcPatternCreate();
+        if (!m_near.isEmpty())
+            FcPatternAddString(pattern, FC_FAMILY,
+                               reinterpret_cast<const FcChar8 *>(m_near.toUtf8().constData()));
+        FcCharSet *wanted = FcCharSetCreate();
+        FcCharSetAddChar(wanted, c);
+        FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+        FcCharSetDestroy(wanted);
+        if (colour)
+            FcPatternAddBool(pattern, FC_COLOR, FcTrue);
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        const FontSetPtr sorted(FcFontSort(nullptr, pattern, FcFalse, nullptr, &result));
+        FcPatternDestroy(pattern);
+        for (int i = 0; sorted && i < sorted->nfont; ++i) {
+            FcCharSet *has = nullptr;
+            if (FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &has) != FcResultMatch || !has ||
+                !FcCharSetHasChar(has, c))
+                continue;
+            const QString family = firstString(sorted->fonts[i], FC_FAMILY);
+            if (family.isEmpty())
+                continue;
+            FcBool isColour = FcFalse;
+            FcPatternGetBool(sorted->fonts[i], FC_COLOR, 0, &isColour);
+            m_found.append({family, FcCharSetCopy(has), isColour == FcTrue});
+            return family;
+        }
+        return {};
+    }
+
+private:
+    struct Found {
+        QString family;
+        FcCharSet *chars;
+        bool colour;
+    };
+    const QString m_near;
+    QList<Found> m_found;
+};
 
 } // namespace
 
@@ -293,10 +324,10 @@ FontFaceName firstFaceName(const QString &file) {
 
 QStringList fallbackFamilies(const QString &file, const QString &text) {
     QStringList families;
-    const QString chosen = firstFaceName(file).family;
+    FaceFinder finder(firstFaceName(file).family);
     for (const QString &character : missingGlyphs(file, text)) {
         const char32_t c = character.toUcs4().value(0);
-        const QString family = familyWith(c, emojiLike(c), chosen);
+        const QString family = finder.familyFor(c, emojiLike(c));
         if (!family.isEmpty() && !families.contains(family))
             families.append(family);
     }
@@ -305,11 +336,12 @@ QStringList fallbackFamilies(const QString &file, const QString &text) {
 
 QStringList charactersNoFontHas(const QStringList &characters) {
     QStringList none;
+    FaceFinder finder;
     for (const QString &character : characters) {
         const QList<uint> codes = character.toUcs4();
         if (codes.size() != 1 || invisible(codes.first()))
             continue;
-        if (familyWith(codes.first(), false).isEmpty())
+        if (finder.familyFor(codes.first(), false).isEmpty())
             none.append(character);
     }
     return none;

@@ -32,10 +32,6 @@ QString &painterOverride() {
     return program;
 }
 
-QString tr(const char *text) {
-    return QCoreApplication::translate("yz::SubtitlePicture", text);
-}
-
 // What is subtracted from a position to place the picture: "-6", "+3", or nothing for 0.
 QString less(int origin) {
     if (origin == 0)
@@ -144,11 +140,11 @@ SubtitlePictureResult makeSubtitlePicture(const SubtitleStyle &style, const QStr
         return made;
     }
     if (result.end == ToolResult::End::Missing)
-        made.problem = tr("找不到绘制字幕的程序“%1”。").arg(program);
+        made.problem = QStringLiteral("找不到绘制字幕的程序“%1”。").arg(program);
     else if (const QString said = lastLine(output); !said.isEmpty() && !result.succeeded())
-        made.problem = tr("无法绘制字幕：%1").arg(said);
+        made.problem = QStringLiteral("无法绘制字幕：%1").arg(said);
     else
-        made.problem = tr("无法绘制字幕。");
+        made.problem = QStringLiteral("无法绘制字幕。");
     return made;
 }
 

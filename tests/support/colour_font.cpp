@@ -108,8 +108,8 @@ bool writeColourFont(const QString &path, const QString &family,
     for (const qint16 v : {qint16(upem - 200), qint16(-200), qint16(0)})
         hhea.i16(v);
     hhea.u16(upem);
-    for (const qint16 v : {0, 0, qint16(upem), 1, 0, 0, 0, 0, 0, 0, 0})
-        hhea.i16(v);
+    for (const int v : {0, 0, int(upem), 1, 0, 0, 0, 0, 0, 0, 0})
+        hhea.i16(qint16(v));
     hhea.u16(numGlyphs);
     tables.append({"hhea", hhea.data});
 
