@@ -88,6 +88,11 @@ int main(int argc, char *argv[]) {
     // Drawn in memory only: no display is needed or used. Qt's own options are not read from
     // the call, so that a text such as "-reverse" stays text.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The subtitle filter knows no screen: a scaled one would change how the glyphs are fitted
+    // to the pixels (Qt leaves hinting off on scaled screens), so no scaling reaches the picture.
+    for (const char *scaling : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING",
+                                "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_FONT_DPI", "QT_USE_PHYSICAL_DPI"})
+        qunsetenv(scaling);
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);
 

@@ -6,6 +6,7 @@
 #include "tool/tool_runner.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
@@ -59,14 +60,15 @@ QString textPainterPath() {
         if (!painterOverride().isEmpty())
             return painterOverride();
     }
-    const QString beside = QCoreApplication::instance()
-                               ? joinPath(QCoreApplication::applicationDirPath(), kPainterName)
-                               : kPainterName;
+    const QString folder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    const QString beside = joinPath(folder, kPainterName);
     if (QFileInfo(beside).isFile())
         return beside;
-#ifdef YANZHOU_INSTALL_HELPERDIR
-    const QString installed = joinPath(QStringLiteral(YANZHOU_INSTALL_HELPERDIR), kPainterName);
-    if (QFileInfo(installed).isFile())
+#ifdef YANZHOU_HELPERDIR_FROM_BINDIR
+    // An installed program: bin/yanzhou-cli finds libexec/yanzhou/yanzhou-draw-text.
+    const QString installed =
+        QDir::cleanPath(joinPath(joinPath(folder, QStringLiteral(YANZHOU_HELPERDIR_FROM_BINDIR)), kPainterName));
+    if (!folder.isEmpty() && QFileInfo(installed).isFile())
         return installed;
 #endif
     return beside;

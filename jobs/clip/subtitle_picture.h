@@ -32,7 +32,7 @@ struct SubtitlePicture {
 };
 
 /// The text painter: set by setTextPainterPath(), else "yanzhou-draw-text" beside the
-/// program, else in the installed package's helper folder.
+/// program, else in the installed package's helper folder (libexec/yanzhou beside bin).
 QString textPainterPath();
 /// Uses this program as the text painter from now on (empty: look for it again).
 void setTextPainterPath(const QString &program);

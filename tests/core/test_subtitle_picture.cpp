@@ -345,13 +345,13 @@ void TestSubtitlePicture::colourEmojiInColour() {
     SubtitleStyle style;
     style.text = QStringLiteral("新品🔥🔥 Hello");
     style.colour = 0xFFFFFF;
-    style.speed = QStringLiteral("1");
+    style.speed = QStringLiteral("4");
     const QString png = m_work.filePath(QStringLiteral("emoji.png"));
     const QString out = m_work.filePath(QStringLiteral("emoji.mkv"));
     const SubtitlePictureResult made = makeSubtitlePicture(style, m_font, png);
     QCOMPARE(made.problem, QString());
     QVERIFY(runLine(subtitlePictureLine(m_black, png, subtitleOverlayFilter(style, made.picture), out)));
-    const QByteArray frame = frameAt(out, 60); // the text's start 60 pixels in from the right
+    const QByteArray frame = frameAt(out, 60); // the text's start 240 pixels in from the right
     QVERIFY(!frame.isEmpty());
     const Box emoji = boxOf(frame, kFrame, &colourful);
     QVERIFY2(!emoji.isEmpty() && emoji.right - emoji.left > 40, "the emoji are not in colour");
