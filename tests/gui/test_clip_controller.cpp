@@ -220,9 +220,11 @@ void TestClipController::subtitleCharacterNoFontHasIsWarned() {
     QSignalSpy finished(p.controller->job(), &BatchJob::finished);
     QTest::mouseClick(p.button(), Qt::LeftButton);
     QCOMPARE(p.messages.size(), 1);
-    QVERIFY2(
-        p.messages.first().startsWith(QStringLiteral("友情提示：|系统中没有能显示这些字符的字体：\u0378。")),
-        qPrintable(p.messages.first()));
+    // The emoji is named too where no colour emoji font is installed.
+    const QString message = p.messages.first();
+    QVERIFY2(message.startsWith(QStringLiteral("友情提示：|系统中没有能显示这些字符的字体：")) &&
+                 message.contains(QStringLiteral("\u0378。")),
+             qPrintable(message));
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
     QTRY_COMPARE(p.status(0), QStringLiteral(">任务完成<"));
     QVERIFY(mediaDuration(p.run.path() + QStringLiteral("/out/warned.mp4")) > 0.5);

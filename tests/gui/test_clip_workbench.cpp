@@ -161,7 +161,10 @@ private Q_SLOTS:
         QVERIFY(!page.area.editedPicture()->pixmap().isNull());
         QVERIFY(preview.subtitlePicture.isValid());
         const QString note = page.area.note()->text();
-        QVERIFY2(note.contains(QStringLiteral("系统中没有能显示这些字符的字体：\u0378。")), qPrintable(note));
+        // The emoji is named too where no colour emoji font is installed.
+        QVERIFY2(note.startsWith(QStringLiteral("系统中没有能显示这些字符的字体：")) &&
+                     note.contains(QStringLiteral("\u0378。")),
+                 qPrintable(note));
         QVERIFY(page.area.note()->isVisibleTo(&page.area));
     }
 
