@@ -90,8 +90,9 @@ private:
     /// when that font cannot draw the whole text, the text drawn once as a picture in the work
     /// folder (only measured in a dry run). Sets m_problem when neither can be done.
     void prepareSubtitle();
-    /// The subtitle pass of a row: the subtitle filter, or the run's picture laid over the video.
-    ArgLine subtitleEditLine(const QString &in, const QString &out) const;
+    /// The subtitle pass of a row: the subtitle filter, or the run's picture laid over the video
+    /// in the current work file's pixel format (read from it first).
+    ArgLine subtitleEditLine(Row &row, const QString &in, const QString &out);
     /// The chain's trim: fast where the source allows it, else encoded whole.
     bool runTrim(Row &row, const QString &in, const QString &out);
     FastTrimTask fastTrimTask(Row &row, const QString &in, const QString &out, const TrimPlan &trim,

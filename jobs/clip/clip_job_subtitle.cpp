@@ -1,9 +1,11 @@
 #include "jobs/clip/clip_job.h"
 
 #include "jobs/clip/clip_lines.h"
+#include "jobs/clip/clip_row.h"
 #include "jobs/clip/subtitle_picture.h"
 #include "tool/output_safety.h"
 #include "tool/path_helpers.h"
+#include "tool/tool_description.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -58,12 +60,18 @@ void ClipJob::prepareSubtitle() {
     m_fontName = fileTitle(placed, true);
 }
 
-ArgLine ClipJob::subtitleEditLine(const QString &in, const QString &out) const {
+ArgLine ClipJob::subtitleEditLine(Row &row, const QString &in, const QString &out) {
     const SubtitleStyle style = subtitleStyle(m_options, m_fontName);
     if (!m_subtitlePicture.isValid())
         return subtitleLine(in, style, out);
-    return subtitlePictureLine(in, shortForm(m_subtitlePicture.file),
-                               subtitleOverlayFilter(style, m_subtitlePicture), out);
+    // The overlay keeps the picture's sampling and depth (a 10-bit video stays 10-bit) as the
+    // subtitle filter does; the work file as the edits before left it tells them (a dry run
+    // reads the source's).
+    const MediaFacts facts = readToolDescription(describe(m_options.dryRun ? row.source : row.current));
+    const StreamFacts *video = facts.video();
+    return subtitlePictureLine(
+        in, shortForm(m_subtitlePicture.file),
+        subtitleOverlayFilter(style, m_subtitlePicture, video ? video->pixelFormat : QString()), out);
 }
 
 } // namespace yz

@@ -25,8 +25,9 @@ struct OnePassRow {
     /// The subtitle drawn as a picture (its font cannot draw the whole text); laid over the
     /// picture in place of the subtitle filter when valid.
     SubtitlePicture subtitlePicture;
-    QString audio;    ///< the audio file to merge (short form)
-    QString topImage; ///< short forms of the top and bottom images
+    QString pixelFormat; ///< the source picture's format, which the subtitle's overlay keeps
+    QString audio;       ///< the audio file to merge (short form)
+    QString topImage;    ///< short forms of the top and bottom images
     QString bottomImage;
     /// A GIF watermark is placed as an animation first; false places it as a still image.
     bool animatedWatermark = true;

@@ -66,8 +66,8 @@ QString textPainterPath() {
         return beside;
 #ifdef YANZHOU_HELPERDIR_FROM_BINDIR
     // An installed program: bin/yanzhou-cli finds libexec/yanzhou/yanzhou-draw-text.
-    const QString installed =
-        QDir::cleanPath(joinPath(joinPath(folder, QStringLiteral(YANZHOU_HELPERDIR_FROM_BINDIR)), kPainterName));
+    const QString installed = QDir::cleanPath(
+        joinPath(joinPath(folder, QStringLiteral(YANZHOU_HELPERDIR_FROM_BINDIR)), kPainterName));
     if (!folder.isEmpty() && QFileInfo(installed).isFile())
         return installed;
 #endif
@@ -155,15 +155,36 @@ bool subtitleNeedsPicture(const ClipOptions &options) {
            !missingGlyphs(options.fontFile, options.subtitleText).isEmpty();
 }
 
-QString subtitleOverlayFilter(const SubtitleStyle &style, const SubtitlePicture &picture) {
+QString overlayFormat(const QString &pixelFormat) {
+    // "yuv420p10le", "yuvj422p", "nv12", "gbrp", "rgb24" …: the sampling, then the depth.
+    static const QRegularExpression deep(QStringLiteral("(p(9|1[0-6])(le|be)?$)|(^p01[026])"));
+    const QString f = pixelFormat.trimmed().toLower();
+    const bool high = deep.match(f).hasMatch();
+    if (f.startsWith(QLatin1String("yuv422")) || f.startsWith(QLatin1String("yuvj422")))
+        return high ? QStringLiteral("yuv422p10") : QStringLiteral("yuv422");
+    if (f.startsWith(QLatin1String("yuv444")) || f.startsWith(QLatin1String("yuvj444")))
+        return QStringLiteral("yuv444");
+    if (f.startsWith(QLatin1String("gbr")) || f.startsWith(QLatin1String("rgb")) ||
+        f.startsWith(QLatin1String("bgr")) || f.startsWith(QLatin1String("argb")) ||
+        f.startsWith(QLatin1String("abgr")))
+        return QStringLiteral("rgb");
+    if (high && (f.startsWith(QLatin1String("yuv420")) || f.startsWith(QLatin1String("p010")) ||
+                 f.startsWith(QLatin1String("p016"))))
+        return QStringLiteral("yuv420p10");
+    return {};
+}
+
+QString subtitleOverlayFilter(const SubtitleStyle &style, const SubtitlePicture &picture,
+                              const QString &pixelFormat) {
     const QString tw = QString::number(picture.textWidth);
     const QString motion = style.speed + QStringLiteral("*(n-1)\\,W+") + tw;
     const QString x = style.direction == QStringLiteral("向左")
                           ? QString(QStringLiteral("(W-mod(") + motion + QStringLiteral("))"))
                           : QString(QStringLiteral("(mod(") + motion + QStringLiteral(")-") + tw + u')');
+    const QString format = overlayFormat(pixelFormat);
     return QStringLiteral("overlay=x=") + x + less(picture.originX) + QStringLiteral(":y=H-") +
            QString::number(picture.lineHeight) + u'-' + style.bottom + less(picture.originY) +
-           QStringLiteral(":format=auto");
+           (format.isEmpty() ? QString() : QStringLiteral(":format=") + format);
 }
 
 } // namespace yz

@@ -71,11 +71,17 @@ SubtitlePictureResult makeSubtitlePicture(const SubtitleStyle &style, const QStr
 /// character of the text. A font that draws every character keeps the subtitle filter.
 bool subtitleNeedsPicture(const ClipOptions &options);
 
+/// The overlay's format that keeps a video of `pixelFormat` in its sampling and depth, as the
+/// subtitle filter keeps it: "yuv420p10", "yuv422", "yuv422p10", "yuv444" or "rgb"; empty for
+/// the overlay's own (8-bit 4:2:0), which also serves a format not known.
+QString overlayFormat(const QString &pixelFormat);
+
 /// The overlay that puts the picture where the subtitle filter puts the text, moved by the
-/// same expression with the picture's tw:
-/// "overlay=x=(W-mod(<speed>*(n-1)\,W+<tw>))<-originX>:y=H-<line_h>-<bottom><-originY>:format=auto".
+/// same expression with the picture's tw, on a video of `pixelFormat`:
+/// "overlay=x=(W-mod(<speed>*(n-1)\,W+<tw>))<-originX>:y=H-<line_h>-<bottom><-originY>[:format=<f>]".
 /// The overlay counts a video frame one ahead of the subtitle filter (it has taken the next
-/// one when it draws), hence n-1. The video keeps its pixel format, as under the filter.
-QString subtitleOverlayFilter(const SubtitleStyle &style, const SubtitlePicture &picture);
+/// one when it draws), hence n-1.
+QString subtitleOverlayFilter(const SubtitleStyle &style, const SubtitlePicture &picture,
+                              const QString &pixelFormat = QString());
 
 } // namespace yz

@@ -9,6 +9,7 @@
 #include "jobs/clip/subtitle_picture.h"
 #include "support/colour_font.h"
 #include "support/test_support.h"
+#include "tool/tool_description.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -94,6 +95,10 @@ private Q_SLOTS:
     void lines();
     void overlay_data();
     void overlay();
+    void overlayFormats_data();
+    void overlayFormats();
+    void videoFormatKept_data();
+    void videoFormatKept();
     void reportRead_data();
     void reportRead();
     void textsDrawnOrWarned_data();
@@ -136,9 +141,9 @@ void TestSubtitlePicture::lines_data() {
     style.text = QStringLiteral("新品🔥");
     QTest::newRow("picture over the video")
         << subtitlePictureLine(kIn, QStringLiteral("/run/v_tempx/subtitle.png"),
-                               QStringLiteral("overlay=x=1:y=2:format=auto"), kOut)
+                               QStringLiteral("overlay=x=1:y=2"), kOut)
         << QStringLiteral(" -i \"%1\" -i \"/run/v_tempx/subtitle.png\" -filter_complex "
-                          "\"[0:v][1:v]overlay=x=1:y=2:format=auto\" -y \"%2\"")
+                          "\"[0:v][1:v]overlay=x=1:y=2\" -y \"%2\"")
                .arg(kIn, kOut);
     QTest::newRow("painter") << textPictureLine(style, QStringLiteral("/f/wqy.ttc"),
                                                 QStringLiteral("/w/subtitle.png"))
@@ -170,16 +175,15 @@ void TestSubtitlePicture::overlay_data() {
     QTest::addColumn<QString>("expected");
     QTest::newRow("left") << "向左"
                           << "2"
-                          << "30" << QPoint(6, 7)
-                          << "overlay=x=(W-mod(2*(n-1)\\,W+300))-6:y=H-33-30-7:format=auto";
+                          << "30" << QPoint(6, 7) << "overlay=x=(W-mod(2*(n-1)\\,W+300))-6:y=H-33-30-7";
     QTest::newRow("right, shadow above")
         << "向右"
         << "3"
-        << "30" << QPoint(0, -2) << "overlay=x=(mod(3*(n-1)\\,W+300)-300):y=H-33-30+2:format=auto";
+        << "30" << QPoint(0, -2) << "overlay=x=(mod(3*(n-1)\\,W+300)-300):y=H-33-30+2";
     QTest::newRow("fraction, below the edge")
         << "向左"
         << "2.5"
-        << "-10" << QPoint(-4, 0) << "overlay=x=(W-mod(2.5*(n-1)\\,W+300))+4:y=H-33--10:format=auto";
+        << "-10" << QPoint(-4, 0) << "overlay=x=(W-mod(2.5*(n-1)\\,W+300))+4:y=H-33--10:format=yuv420p10";
 }
 
 void TestSubtitlePicture::overlay() {
@@ -196,7 +200,73 @@ void TestSubtitlePicture::overlay() {
     picture.lineHeight = 33;
     picture.originX = origin.x();
     picture.originY = origin.y();
-    QTEST(subtitleOverlayFilter(style, picture), "expected");
+    // The third row's video is 10-bit.
+    const QString format =
+        bottom == QLatin1String("-10") ? QStringLiteral("yuv420p10le") : QStringLiteral("yuv420p");
+    QTEST(subtitleOverlayFilter(style, picture, format), "expected");
+}
+
+void TestSubtitlePicture::overlayFormats_data() {
+    QTest::addColumn<QString>("pixelFormat");
+    QTest::addColumn<QString>("format");
+    const QList<std::pair<const char *, const char *>> rows = {{"yuv420p", ""},
+                                                               {"yuvj420p", ""},
+                                                               {"nv12", ""},
+                                                               {"gray", ""},
+                                                               {"", ""},
+                                                               {"yuv420p10le", "yuv420p10"},
+                                                               {"p010le", "yuv420p10"},
+                                                               {"yuv422p", "yuv422"},
+                                                               {"yuvj422p", "yuv422"},
+                                                               {"yuv422p10le", "yuv422p10"},
+                                                               {"yuv444p", "yuv444"},
+                                                               {"gbrp", "rgb"},
+                                                               {"rgb24", "rgb"}};
+    for (const auto &[pixel, format] : rows)
+        QTest::newRow(*pixel ? pixel : "unknown")
+            << QString::fromLatin1(pixel) << QString::fromLatin1(format);
+}
+
+void TestSubtitlePicture::overlayFormats() {
+    QFETCH(QString, pixelFormat);
+    QTEST(overlayFormat(pixelFormat), "format");
+}
+
+void TestSubtitlePicture::videoFormatKept_data() {
+    QTest::addColumn<QString>("pixelFormat");
+    QTest::newRow("8-bit 4:2:0") << "yuv420p";
+    QTest::newRow("10-bit 4:2:0") << "yuv420p10le";
+    QTest::newRow("4:2:2") << "yuv422p";
+}
+
+// Under the picture a video keeps its sampling and depth, as under the subtitle filter.
+void TestSubtitlePicture::videoFormatKept() {
+    QFETCH(QString, pixelFormat);
+    if (m_font.isEmpty())
+        QSKIP("no font with Chinese and Latin glyphs");
+    const QString source = m_work.filePath(QStringLiteral("format.mkv"));
+    int code = -1;
+    runFfmpeg({"-v", "error", "-f", "lavfi", "-i", "testsrc2=s=160x90:r=25:d=0.4", "-pix_fmt", pixelFormat,
+               "-vcodec", "libx264", "-y", source},
+              &code);
+    QCOMPARE(code, 0);
+    SubtitleStyle style;
+    style.fontFile = m_font;
+    style.text = QStringLiteral("新品🔥");
+    const QString png = m_work.filePath(QStringLiteral("format.png"));
+    const SubtitlePictureResult made = makeSubtitlePicture(style, m_font, png);
+    QCOMPARE(made.problem, QString());
+    const QString byFilter = m_work.filePath(QStringLiteral("format-filter.mkv"));
+    const QString byPicture = m_work.filePath(QStringLiteral("format-picture.mkv"));
+    QVERIFY(runLine(subtitleLine(source, style, byFilter)));
+    QVERIFY(runLine(subtitlePictureLine(source, png, subtitleOverlayFilter(style, made.picture, pixelFormat),
+                                        byPicture)));
+    const auto format = [](const QString &video) {
+        const MediaFacts facts = readToolDescription(runFfmpeg({"-hide_banner", "-i", video}));
+        return facts.video() ? facts.video()->pixelFormat : QString();
+    };
+    QCOMPARE(format(byFilter), pixelFormat);
+    QCOMPARE(format(byPicture), pixelFormat);
 }
 
 void TestSubtitlePicture::reportRead_data() {
