@@ -80,6 +80,9 @@ bool ClipController::startFromPage(const QList<quint64> &only) {
             m_panel->subtitleTextEdit()->setFocus();
         return false;
     }
+    // Characters no font can draw are left out; the run goes on after the user has read which.
+    if (!check.warning.isEmpty())
+        m_showMessage(tr("友情提示："), check.warning);
     options.folder = m_page->outputRow->commit();
     m_summary->setOutputFolder(options.folder);
     options.workers = sideBySideSetting();

@@ -216,7 +216,11 @@ void ClipPreviewArea::onFinished(quint64 id, const ClipPreview &preview) {
         m_edited->setText(preview.cutAway ? tr("剪去的部分") : tr("无法预览"));
     if (!preview.original.isEmpty() || preview.problem.isEmpty())
         showPicture(m_source, preview.original, m_sourcePixmap);
-    setNote(displayReason(preview.problem), !preview.problem.isEmpty());
+    // A subtitle character no font has is named, as the run's start names it.
+    if (preview.problem.isEmpty())
+        setNote(preview.warning, !preview.warning.isEmpty());
+    else
+        setNote(displayReason(preview.problem), true);
     Q_EMIT previewShown();
 }
 

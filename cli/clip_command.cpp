@@ -366,6 +366,7 @@ int writePreviews(const QStringList &videos, const ClipOptions &options, double 
     for (const QString &video : videos)
         taken.insert(video);
     int failed = 0;
+    SubtitlePicture subtitle; // drawn for the first video, laid over every other one too
     for (const QString &video : videos) {
         const QString target = runTarget(joinPath(folder, fileTitle(video) + QStringLiteral(".png")), taken);
         taken.insert(target);
@@ -376,8 +377,11 @@ int writePreviews(const QStringList &videos, const ClipOptions &options, double 
         request.sourceFrame = false;
         request.editedFile = target;
         request.checked = true;
+        request.subtitlePicture = subtitle;
         const ClipPreview preview =
             makeClipPreview(request, scratch.path(), QStringLiteral("preview"), toolPath());
+        if (preview.subtitlePicture.isValid())
+            subtitle = preview.subtitlePicture;
         if (preview.edited.isEmpty()) {
             ++failed;
             console.printMessage(QStringLiteral("yanzhou-cli: %1: %2")
@@ -430,7 +434,10 @@ QString clipHelpText() {
         "                      shaped by --font NAME|FILE (a font file, or the first font whose name\n"
         "                      begins with NAME), --font-size N (35), --colour RRGGBB (FFFF00),\n"
         "                      --direction left|right (left), --shadow N (0), --bottom N (30),\n"
-        "                      --speed N pixels per frame (2; a preset name is the encoder's speed)\n"
+        "                      --speed N pixels per frame (2; a preset name is the encoder's speed);\n"
+        "                      characters the font lacks (emoji, other scripts) are drawn with the\n"
+        "                      system's other fonts, emoji in colour; one no font has is left out\n"
+        "                      with a warning\n"
         "  --audio FILE        mix FILE 10 dB lower into the sound; with --mute it becomes the sound\n"
         "  --delogo X,Y,W,H    blur away a logo in that box\n"
         "  --watermark FILE[,X,Y]  lay an image (a GIF animates) at X,Y (10,10)\n"
@@ -467,6 +474,9 @@ int runClip(const QStringList &arguments) {
         console.printMessage(
             QStringLiteral("yanzhou-cli: font size \"%1\" is no number of at least 1; using 35")
                 .arg(fontSize));
+    // Characters no font can draw are left out of the subtitle; the videos are made all the same.
+    if (!check.warning.isEmpty())
+        console.printMessage(QStringLiteral("yanzhou-cli: ") + check.warning);
 
     if (!provideTool(console) && !options.dryRun)
         return 1;

@@ -6,7 +6,7 @@
 set -euo pipefail
 packages=(build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
           qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
-          ffmpeg fonts-wqy-microhei fonts-droid-fallback fontconfig libfontconfig-dev xvfb xauth python3 desktop-file-utils appstream
+          ffmpeg fonts-wqy-microhei fonts-droid-fallback fonts-noto-color-emoji fontconfig libfontconfig-dev xvfb xauth python3 desktop-file-utils appstream
           gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
           gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly gstreamer1.0-libav mkvtoolnix
           slurmctld slurmd slurm-client munge

@@ -88,4 +88,8 @@ out=$(cd "$work" && yanzhou-cli clip --hflip clip.mp4)
 out=$(cd "$work" && yanzhou-cli --lang en clip --hflip clip.mp4)
 [[ "$out" == ">Done<"$'\t'"$HOME/Videos/New videos/clip.mp4"$'\t'* ]] || fail "default output folder (en): $out"
 [ ! -e "$HOME/.local/share/yanzhou/新媒体" ] || fail "an output folder in the hidden data folder"
+# A subtitle its font cannot draw whole (an emoji) is drawn by the installed text painter.
+[ -x /usr/libexec/yanzhou/yanzhou-draw-text ] || fail "no text painter in /usr/libexec/yanzhou"
+out=$(cd "$work" && yanzhou-cli clip --subtitle "新品🔥 Hello" --into "$work/emoji" clip.mp4)
+[[ "$out" == ">任务完成<"$'\t'"$work/emoji/clip.mp4"$'\t'* ]] || fail "subtitle with an emoji: $out"
 echo "test-package: passed"

@@ -196,8 +196,8 @@
         <translation>&quot;%1&quot; is no font file: no scrolling subtitle possible!</translation>
     </message>
     <message>
-        <source>字体“%1”缺少这些字符：%2。请选择能显示这些字符的字体！</source>
-        <translation>The font &quot;%1&quot; lacks these characters: %2. Please choose a font that can show them!</translation>
+        <source>系统中没有能显示这些字符的字体：%1。字幕里不会显示它们，其余文字照常添加。</source>
+        <translation>No font on this system can show these characters: %1. The subtitle leaves them out; the rest of the text is added as usual.</translation>
     </message>
     <message>
         <source>请先选择要合并的音频文件！</source>

@@ -2,6 +2,7 @@
 
 #include "jobs/clip/clip_values.h"
 #include "jobs/clip/font_list.h"
+#include "jobs/clip/subtitle_picture.h"
 #include "jobs/frame/start_checks.h"
 #include "tool/output_safety.h"
 #include "tool/path_helpers.h"
@@ -103,17 +104,21 @@ QString clipFontProblem(const ClipOptions &options) {
     if (!QFileInfo(options.fontFile).isFile())
         return QCoreApplication::translate("yz::ClipChecks", "找不到所选字体的文件“%1”，无法添加滚动字幕！")
             .arg(options.fontFile);
-    const FontFaceCheck font = checkFontFace(options.fontFile, options.subtitleText);
-    if (font.face.isEmpty())
+    if (fontFaceName(options.fontFile).isEmpty())
         return QCoreApplication::translate("yz::ClipChecks", "“%1”不是字体文件，无法添加滚动字幕！")
             .arg(options.fontFile);
-    // The subtitle filter draws with this one face and no other: a character it has no glyph
-    // for comes out as an empty box (or not at all).
-    if (!font.missing.isEmpty())
-        return QCoreApplication::translate("yz::ClipChecks",
-                                           "字体“%1”缺少这些字符：%2。请选择能显示这些字符的字体！")
-            .arg(font.face, font.missing.join(u' '));
     return {};
+}
+
+QString clipFontWarning(const ClipOptions &options) {
+    if (!options.subtitle || !clipFontProblem(options).isEmpty())
+        return {};
+    const QStringList none = charactersNoFontHas(missingGlyphs(options.fontFile, options.subtitleText));
+    if (none.isEmpty())
+        return {};
+    return QCoreApplication::translate(
+               "yz::ClipChecks", "系统中没有能显示这些字符的字体：%1。字幕里不会显示它们，其余文字照常添加。")
+        .arg(none.join(u' '));
 }
 
 QStringList clipValueProblems(const ClipOptions &o) {
@@ -183,6 +188,8 @@ ClipStartCheck checkClipStart(ClipOptions &options) {
         }
         if (const QString font = clipFontProblem(options); !font.isEmpty())
             problems << font;
+        else
+            check.warning = clipFontWarning(options);
     }
     if (options.watermark && options.watermarkPath.isEmpty())
         problems << QCoreApplication::translate("yz::ClipChecks",
@@ -215,8 +222,8 @@ QString clipStartProblem(const ClipOptions &o) {
     add(writableFolder(folder, OutputFolder));
     add(writableFolder(workFolder(QStringLiteral("v_tempx")), WorkFolder));
     // The font's own problem is checkClipStart()'s. The tool finds the font by name in its own
-    // folder: the run copies a font file there.
-    if (o.subtitle && QFileInfo(o.fontFile).isFile()) {
+    // folder: the run copies a font file there, unless the subtitle is drawn as a picture.
+    if (o.subtitle && QFileInfo(o.fontFile).isFile() && !subtitleNeedsPicture(o)) {
         const QString toolFolder = parentFolder(program);
         if (!samePath(parentFolder(o.fontFile), toolFolder))
             add(writableFolder(toolFolder, kToolFolder));

@@ -17,6 +17,9 @@ struct ClipStartCheck {
     Focus focus = Focus::None;
     /// The font size was no number of at least 1 and now reads "35".
     bool fontSizeReset = false;
+    /// What the run will not show but makes all the same (clipFontWarning()); empty when all
+    /// is drawn.
+    QString warning;
 
     bool passed() const { return message.isEmpty(); }
 };
@@ -33,9 +36,13 @@ QStringList clipValueProblems(const ClipOptions &options);
 /// The first of clipValueProblems(); empty when there is none.
 QString clipValueProblem(const ClipOptions &options);
 
-/// The problem of the font: none chosen, its file missing, no font, or without a glyph for a
-/// character of the subtitle text; empty when it can be used.
+/// The problem of the font: none chosen, its file missing, or no font; empty when it can be
+/// used. Characters the font lacks are no problem: other fonts of the system draw them.
 QString clipFontProblem(const ClipOptions &options);
+
+/// The subtitle's characters that no installed font can draw, named; empty when every one can
+/// be drawn (or there is no subtitle, or no usable font).
+QString clipFontWarning(const ClipOptions &options);
 
 /// Every file a chosen edit names (the watermark, the top and bottom images, the audio) is
 /// there and is what it must be, as a run's start checks them: every problem found, a line

@@ -14,8 +14,6 @@
 #include "tool/video_encoder.h"
 #include "tool/work_folder.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QSize>
 
 #include <optional>
@@ -27,18 +25,6 @@ namespace {
 const QString kRemuxing = QStringLiteral("正在转码");
 const QString kRemuxed = QStringLiteral("转码成功");
 const QString kSaving = QStringLiteral("正在保存");
-
-bool sameContent(const QString &a, const QString &b) {
-    QFile fa(a);
-    QFile fb(b);
-    if (fa.size() != fb.size() || !fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
-        return false;
-    while (!fa.atEnd()) {
-        if (fa.read(1 << 16) != fb.read(1 << 16))
-            return false;
-    }
-    return true;
-}
 
 // Whether an edit of the options encodes the picture (every one but taking away or mixing in
 // sound).
@@ -163,27 +149,20 @@ int ClipJob::beginRun() {
     if (m_problem.isEmpty() && m_options.subtitle)
         m_problem = clipFontProblem(m_options);
     m_fontName = fileTitle(m_options.fontFile, true);
-    if (m_options.dryRun || !m_problem.isEmpty())
+    m_subtitlePicture = SubtitlePicture();
+    if (m_options.dryRun || !m_problem.isEmpty()) {
+        // A dry run's line shows the picture's numbers too; the picture is not drawn.
+        if (m_options.dryRun && m_problem.isEmpty() && m_options.subtitle)
+            prepareSubtitle();
         return static_cast<int>(ids.size());
+    }
 
     if (!ensureFolder(m_options.folder))
         m_problem = QStringLiteral("无法创建保存位置“%1”。").arg(m_options.folder);
     else if (!ensureFolder(m_workFolder))
         m_problem = QStringLiteral("无法创建工作文件夹“%1”。").arg(m_workFolder);
-    if (m_problem.isEmpty() && m_options.subtitle) {
-        // The tool runs in its own folder and finds the font there by name alone. A file of
-        // that name already there is used when it is the same font, and never removed.
-        QString placed = joinPath(parentFolder(m_program), m_fontName);
-        if (!samePath(m_options.fontFile, placed)) {
-            if (QFileInfo::exists(placed) && !sameContent(m_options.fontFile, placed))
-                placed = uniqueTarget(placed, PathSet());
-            if (copyFileNoReplace(m_options.fontFile, placed))
-                m_copiedFont = placed;
-            else if (!QFileInfo::exists(placed))
-                m_problem = QStringLiteral("无法把字体文件复制到“%1”。").arg(parentFolder(m_program));
-        }
-        m_fontName = fileTitle(placed, true);
-    }
+    if (m_problem.isEmpty() && m_options.subtitle)
+        prepareSubtitle();
     return static_cast<int>(ids.size());
 }
 

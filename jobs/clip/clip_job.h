@@ -4,6 +4,7 @@
 
 #include "jobs/clip/clip_options.h"
 #include "jobs/clip/fast_trim.h"
+#include "jobs/clip/subtitle_picture.h"
 #include "jobs/frame/batch_job.h"
 #include "jobs/frame/list_run_rows.h"
 #include "tool/output_safety.h"
@@ -85,6 +86,13 @@ private:
     /// After a failed run of `line`: whether the row goes on with libx264 instead of a
     /// hardware encoder "auto" chose (the caller runs the line again).
     bool fallBack(Row &row, const ArgLine &line);
+    /// Readies the subtitle for the run's rows: its font copied where the tool finds it, or,
+    /// when that font cannot draw the whole text, the text drawn once as a picture in the work
+    /// folder (only measured in a dry run). Sets m_problem when neither can be done.
+    void prepareSubtitle();
+    /// The subtitle pass of a row: the subtitle filter, or the run's picture laid over the video
+    /// in the current work file's pixel format (read from it first).
+    ArgLine subtitleEditLine(Row &row, const QString &in, const QString &out);
     /// The chain's trim: fast where the source allows it, else encoded whole.
     bool runTrim(Row &row, const QString &in, const QString &out);
     FastTrimTask fastTrimTask(Row &row, const QString &in, const QString &out, const TrimPlan &trim,
@@ -117,6 +125,7 @@ private:
     QString m_problem;    // a reason no row can be made, shown as each row's status
     QString m_fontName;   // the font's name in the tool's folder
     QString m_copiedFont; // the font file this run put into the tool's folder, removed at the end
+    SubtitlePicture m_subtitlePicture; // the subtitle drawn as a picture, when its font cannot draw it
 };
 
 } // namespace yz

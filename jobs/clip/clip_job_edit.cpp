@@ -21,10 +21,8 @@ bool ClipJob::runEdit(Row &row, int editNumber) {
     case ClipEdit::RemoveSound:
         row.hasAudio = false;
         return step(row, fixedEditLine(edit, in, out), row.other, video);
-    case ClipEdit::Subtitle: {
-        const SubtitleStyle style = subtitleStyle(o, m_fontName);
-        return step(row, subtitleLine(in, style, out), row.other, video);
-    }
+    case ClipEdit::Subtitle:
+        return step(row, subtitleEditLine(row, in, out), row.other, video);
     case ClipEdit::MergeAudio: {
         // Rows side by side each lower their own copy of the audio.
         const QString audio = audioWorkFile(m_workFolder, o.audioPath, workers() > 1 ? row.index + 1 : 0);

@@ -37,6 +37,7 @@ void ClipJob::runOnePass(Row &row, const QString &target) {
     // The row as the preview takes it too: length, picture as shown (a phone's rotation
     // applied, as the filters see it), sound and trim.
     OnePassRow pass = onePassRow(o, shortForm(row.source), facts, row.listedSeconds, m_fontName);
+    pass.subtitlePicture = m_subtitlePicture;
     if (!pass.trim.problem.isEmpty()) {
         failRow(row, failedStatus(pass.trim.problem), trimProblemReason(pass.trim.problem));
         return;

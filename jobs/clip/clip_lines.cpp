@@ -143,6 +143,17 @@ ArgLine subtitleLine(const QString &in, const SubtitleStyle &style, const QStrin
         .path(out);
 }
 
+ArgLine subtitlePictureLine(const QString &in, const QString &picture, const QString &overlay,
+                            const QString &out) {
+    return input(in)
+        .opts(QStringLiteral("-i"))
+        .path(picture)
+        .opts(QStringLiteral("-filter_complex"))
+        .path(QStringLiteral("[0:v][1:v]") + overlay)
+        .opts(QStringLiteral("-y"))
+        .path(out);
+}
+
 QString audioWorkFile(const QString &workFolder, const QString &audioPath, int row) {
     const QString extension = fileExtension(fileTitle(audioPath, true));
     const QString stem = row > 0 ? QStringLiteral("audio-%1").arg(row) : QStringLiteral("audio");

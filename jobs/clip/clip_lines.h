@@ -67,6 +67,10 @@ ArgLine frameRateLine(const QString &in, const QString &fps, const QString &out)
 /// The eleven edits of one fixed line each (sharpen to halo); an empty line for the others.
 ArgLine fixedEditLine(ClipEdit edit, const QString &in, const QString &out);
 ArgLine subtitleLine(const QString &in, const SubtitleStyle &style, const QString &out);
+/// The subtitle as a drawn picture laid over the video by `overlay` (subtitleOverlayFilter()):
+/// " -i "<in>" -i "<picture>" -filter_complex "[0:v][1:v]<overlay>" -y "<out>"".
+ArgLine subtitlePictureLine(const QString &in, const QString &picture, const QString &overlay,
+                            const QString &out);
 
 /// The audio file's copy in the work folder: "audio" + the audio file's extension (".mka"
 /// when it has none), a name no row's work file can have. Rows made side by side each have

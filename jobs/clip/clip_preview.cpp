@@ -121,7 +121,9 @@ ClipPreview makeClipPreview(const ClipPreviewRequest &request, const QString &fo
     // does not use it.
     QString problem;
     if (!request.checked) {
-        problem = checkClipStart(o).message;
+        const ClipStartCheck check = checkClipStart(o);
+        problem = check.message;
+        preview.warning = check.warning;
         if (problem.isEmpty())
             problem = startChecks::joined(clipNamedFileProblems(o, program, false));
     }
@@ -161,6 +163,21 @@ ClipPreview makeClipPreview(const ClipPreviewRequest &request, const QString &fo
     }
 
     QDir().mkpath(folder);
+    if (problem.isEmpty() && subtitleNeedsPicture(o)) {
+        // The font cannot draw the whole text: the picture a run would lay over the video, drawn
+        // once per text and look.
+        const SubtitleStyle style = subtitleStyle(o, o.fontFile);
+        if (request.subtitlePicture.key == subtitlePictureKey(style, o.fontFile) &&
+            QFileInfo(request.subtitlePicture.file).isFile()) {
+            row.subtitlePicture = request.subtitlePicture;
+        } else {
+            const SubtitlePictureResult made = makeSubtitlePicture(
+                style, o.fontFile, QDir(folder).filePath(stem + QStringLiteral("-subtitle.png")), group);
+            row.subtitlePicture = made.picture;
+            problem = made.problem;
+        }
+        preview.subtitlePicture = row.subtitlePicture;
+    }
     if (problem.isEmpty()) {
         OnePassExcerpt excerpt;
         excerpt.at = preview.at - preview.keptFrom;
@@ -276,6 +293,7 @@ void ClipPreviewer::work() {
     };
     std::optional<Original> original;
     std::deque<QStringList> shown; // the files of the previews reported last, newest at the back
+    SubtitlePicture subtitle;      // the subtitle's picture drawn last, kept for the same text
     quint64 frames = 0;
 
     std::unique_lock lock(m_mutex);
@@ -305,11 +323,19 @@ void ClipPreviewer::work() {
         }
         ClipPreviewRequest edits = request;
         edits.sourceFrame = false;
+        if (!edits.subtitlePicture.isValid())
+            edits.subtitlePicture = subtitle;
         const QString stem = QStringLiteral("p%1").arg(job.id);
         ClipPreview preview;
         if (!group->ending())
             preview =
                 makeClipPreview(edits, m_folder, stem, program, group.get(), known ? &known->facts : nullptr);
+        // A picture of another text replaces the one kept, which no later preview can use.
+        if (preview.subtitlePicture.isValid() && preview.subtitlePicture.file != subtitle.file) {
+            if (subtitle.isValid() && subtitle.file.startsWith(m_folder))
+                QFile::remove(subtitle.file);
+            subtitle = preview.subtitlePicture;
+        }
         preview.cancelled = preview.cancelled || group->ending();
         // The source's frame is made again only for another file, moment or size.
         if (!preview.cancelled && request.sourceFrame && known) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jobs/clip/clip_options.h"
+#include "jobs/clip/subtitle_picture.h"
 #include "tool/stream_probe.h"
 #include "tool/tool_runner.h"
 
@@ -43,6 +44,9 @@ struct ClipPreviewRequest {
     /// clipNamedFileProblems() without the sound), once for many previews: they are not checked
     /// again.
     bool checked = false;
+    /// The subtitle's picture an earlier preview drew (ClipPreview::subtitlePicture): used again
+    /// while it was drawn from the same text, font and look, so that only a new text is drawn.
+    SubtitlePicture subtitlePicture;
 };
 
 /// What came of it.
@@ -65,6 +69,11 @@ struct ClipPreview {
     double keptTo = 0;
     /// The line that made `edited`.
     QString line;
+    /// What the edited picture does not show although the run goes on (characters of the
+    /// subtitle no installed font has); empty when all is shown or the request was checked.
+    QString warning;
+    /// The subtitle's picture the preview used, when its font could not draw the whole text.
+    SubtitlePicture subtitlePicture;
 };
 
 /// The moment a preview shows by default: one second after the trim's head, kept inside the
@@ -84,7 +93,8 @@ ClipPreview makeClipPreview(const ClipPreviewRequest &request, const QString &fo
 /// while one is being made ends that one's tool at once (through its run group) and replaces
 /// it; requests that pile up meanwhile collapse into the newest. Only the newest request's
 /// preview is reported. The source's facts and its frame are kept between requests for the
-/// same file, so a changed option costs one run of the tool.
+/// same file, so a changed option costs one run of the tool; so is the subtitle's picture while
+/// its text and look stay.
 class ClipPreviewer final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ClipPreviewer)

@@ -201,6 +201,81 @@ QStringList missingIn(FcFontSet *set, const QString &text) {
     return missing;
 }
 
+// Characters a colour emoji font is looked for first: the pictographs and the older symbols
+// that emoji took over (weather, hearts, check marks, stars, clocks).
+bool emojiLike(char32_t c) {
+    return (c >= 0x1F000 && c <= 0x1FAFF) || (c >= 0x2600 && c <= 0x27BF) || (c >= 0x2B00 && c <= 0x2BFF) ||
+           (c >= 0x2300 && c <= 0x23FF);
+}
+
+// Characters that show nothing by themselves: they join, select or space others.
+bool invisible(char32_t c) {
+    return QChar::isSpace(c) || QChar::category(c) == QChar::Other_Control ||
+           QChar::category(c) == QChar::Other_Format || (c >= 0xFE00 && c <= 0xFE0F) ||
+           (c >= 0xE0100 && c <= 0xE01EF);
+}
+
+// Finds for a character the installed face fontconfig ranks first among those with a glyph for
+// it (a colour face ranked first for an emoji), as a stand-in for the family `near` where one
+// is given (its configured fallbacks lead). A face found for one character serves the next
+// ones it has, so a word of another script costs one search, not one a letter.
+class FaceFinder final {
+public:
+    explicit FaceFinder(const QString &near = QString()) : m_near(near) {}
+    ~FaceFinder() {
+        for (const Found &found : std::as_const(m_found))
+            FcCharSetDestroy(found.chars);
+    }
+    FaceFinder(const FaceFinder &) = delete;
+    FaceFinder &operator=(const FaceFinder &) = delete;
+
+    /// The family of the face for `c`; empty when no installed font has a glyph for it.
+    QString familyFor(char32_t c, bool colour) {
+        for (const Found &found : std::as_const(m_found)) {
+            if (FcCharSetHasChar(found.chars, c) && (found.colour || !colour))
+                return found.family;
+        }
+        FcPattern *pattern = FcPatternCreate();
+        if (!m_near.isEmpty())
+            FcPatternAddString(pattern, FC_FAMILY,
+                               reinterpret_cast<const FcChar8 *>(m_near.toUtf8().constData()));
+        FcCharSet *wanted = FcCharSetCreate();
+        FcCharSetAddChar(wanted, c);
+        FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+        FcCharSetDestroy(wanted);
+        if (colour)
+            FcPatternAddBool(pattern, FC_COLOR, FcTrue);
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        const FontSetPtr sorted(FcFontSort(nullptr, pattern, FcFalse, nullptr, &result));
+        FcPatternDestroy(pattern);
+        for (int i = 0; sorted && i < sorted->nfont; ++i) {
+            FcCharSet *has = nullptr;
+            if (FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &has) != FcResultMatch || !has ||
+                !FcCharSetHasChar(has, c))
+                continue;
+            const QString family = firstString(sorted->fonts[i], FC_FAMILY);
+            if (family.isEmpty())
+                continue;
+            FcBool isColour = FcFalse;
+            FcPatternGetBool(sorted->fonts[i], FC_COLOR, 0, &isColour);
+            m_found.append({family, FcCharSetCopy(has), isColour == FcTrue});
+            return family;
+        }
+        return {};
+    }
+
+private:
+    struct Found {
+        QString family;
+        FcCharSet *chars;
+        bool colour;
+    };
+    const QString m_near;
+    QList<Found> m_found;
+};
+
 } // namespace
 
 QList<FontEntry> listFonts() {
@@ -238,10 +313,38 @@ QStringList missingGlyphs(const QString &file, const QString &text) {
     return missingIn(scanFile(file).get(), text);
 }
 
-FontFaceCheck checkFontFace(const QString &file, const QString &text) {
+FontFaceName firstFaceName(const QString &file) {
     const FontSetPtr set = scanFile(file);
-    const QHash<QString, Face> faces = firstFaces(set.get(), file);
-    return {faces.isEmpty() ? QString() : faces.constBegin()->name, missingIn(set.get(), text)};
+    for (int i = 0; set && i < set->nfont; ++i) {
+        if (faceIndex(set->fonts[i]) == 0)
+            return {firstString(set->fonts[i], FC_FAMILY), firstString(set->fonts[i], FC_STYLE)};
+    }
+    return {};
+}
+
+QStringList fallbackFamilies(const QString &file, const QString &text) {
+    QStringList families;
+    FaceFinder finder(firstFaceName(file).family);
+    for (const QString &character : missingGlyphs(file, text)) {
+        const char32_t c = character.toUcs4().value(0);
+        const QString family = finder.familyFor(c, emojiLike(c));
+        if (!family.isEmpty() && !families.contains(family))
+            families.append(family);
+    }
+    return families;
+}
+
+QStringList charactersNoFontHas(const QStringList &characters) {
+    QStringList none;
+    FaceFinder finder;
+    for (const QString &character : characters) {
+        const QList<uint> codes = character.toUcs4();
+        if (codes.size() != 1 || invisible(codes.first()))
+            continue;
+        if (finder.familyFor(codes.first(), false).isEmpty())
+            none.append(character);
+    }
+    return none;
 }
 
 int findFontEntry(const QList<FontEntry> &fonts, const QString &prefix) {

@@ -35,13 +35,24 @@ QString fontFaceName(const QString &file);
 /// characters are not counted. Every character when the file is no font.
 QStringList missingGlyphs(const QString &file, const QString &text);
 
-/// What the subtitle filter makes of a text with a font file's first face.
-struct FontFaceCheck {
-    QString face;        ///< as fontFaceName(); empty when the file is no font
-    QStringList missing; ///< as missingGlyphs()
+/// The family and style of a font file's first face by the names the font gives first (its
+/// default, mostly English names: "WenQuanYi Micro Hei", "Regular"); empty when it is no font.
+struct FontFaceName {
+    QString family;
+    QString style;
 };
-/// fontFaceName() and missingGlyphs() from one reading of the file.
-FontFaceCheck checkFontFace(const QString &file, const QString &text);
+FontFaceName firstFaceName(const QString &file);
+
+/// For the characters of `text` the font file's first face has no glyph for, the families of
+/// installed fonts that have them: for each character the family fontconfig ranks first among
+/// the fonts that have it (a colour face first for an emoji), each family once, in the order
+/// the characters need them.
+QStringList fallbackFamilies(const QString &file, const QString &text);
+
+/// The characters among `characters` that no installed font has a glyph for, in their order.
+/// Characters that show nothing by themselves (blanks, joiners, variation selectors) are not
+/// counted.
+QStringList charactersNoFontHas(const QStringList &characters);
 
 /// Index of the first entry whose text begins with `prefix`, case ignored; -1 when none.
 int findFontEntry(const QList<FontEntry> &fonts, const QString &prefix);

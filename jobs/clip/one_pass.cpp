@@ -68,6 +68,8 @@ OnePassRow onePassRow(const ClipOptions &o, const QString &source, const MediaFa
     row.duration = facts.duration > 0 ? facts.duration : listedSeconds;
     row.frame = facts.displaySize();
     row.hasAudio = facts.hasAudio();
+    if (const StreamFacts *video = facts.video())
+        row.pixelFormat = video->pixelFormat;
     double head = 0;
     double tail = 0;
     readDecimal(o.headSeconds.trimmed(), &head);
@@ -133,7 +135,13 @@ ArgLine assemble(const ClipOptions &o, const OnePassRow &row, const OnePassExcer
             break;
         case ClipEdit::Subtitle: {
             const SubtitleStyle style = subtitleStyle(o, row.fontName);
-            graph.video(drawtextFilter(style));
+            if (row.subtitlePicture.isValid()) {
+                const QString picture = addInput(QString(), shortForm(row.subtitlePicture.file));
+                graph.video(subtitleOverlayFilter(style, row.subtitlePicture, row.pixelFormat),
+                            u'[' + picture + QStringLiteral(":v]"));
+            } else {
+                graph.video(drawtextFilter(style));
+            }
             break;
         }
         case ClipEdit::MergeAudio:

@@ -2,6 +2,7 @@
 
 #include "jobs/clip/clip_lines.h"
 #include "jobs/clip/clip_options.h"
+#include "jobs/clip/subtitle_picture.h"
 #include "tool/media_facts.h"
 #include "tool/tool_runner.h"
 
@@ -21,8 +22,12 @@ struct OnePassRow {
     double duration = 0; ///< seconds; the length of a replacing sound when nothing is trimmed
     TrimPlan trim;
     QString fontName; ///< the subtitle font's file name in the tool's folder
-    QString audio;    ///< the audio file to merge (short form)
-    QString topImage; ///< short forms of the top and bottom images
+    /// The subtitle drawn as a picture (its font cannot draw the whole text); laid over the
+    /// picture in place of the subtitle filter when valid.
+    SubtitlePicture subtitlePicture;
+    QString pixelFormat; ///< the source picture's format, which the subtitle's overlay keeps
+    QString audio;       ///< the audio file to merge (short form)
+    QString topImage;    ///< short forms of the top and bottom images
     QString bottomImage;
     /// A GIF watermark is placed as an animation first; false places it as a still image.
     bool animatedWatermark = true;

@@ -3,6 +3,7 @@
 // --from-settings with options given on top; usage errors.
 
 #include "jobs/clip/clip_settings.h"
+#include "support/colour_font.h"
 #include "support/test_support.h"
 #include "tool/run_directory.h"
 #include "tool/settings_file.h"
@@ -59,6 +60,11 @@ private Q_SLOTS:
     void everyEdit();
     void subtitleIsDrawn();
     void defaultFontDrawsMixedText();
+    void anyTextIsDrawn_data();
+    void anyTextIsDrawn();
+    void subtitleLineFollowsTheFont_data();
+    void subtitleLineFollowsTheFont();
+    void characterNoFontHasIsWarned();
     void failingEdit_data();
     void failingEdit();
     void dryRunPrintsEveryLine();
@@ -71,6 +77,9 @@ private:
     QTemporaryDir m_media;
     QString m_clip;      // 2 s, 160x120, with sound, one key frame
     QString m_keyFramed; // the same with a key frame every 5 frames
+    QString m_grey;      // 2 s of grey, 320x120, without sound
+    QTemporaryDir m_fonts;
+    QString m_fontConfig; // the system's fonts and a colour emoji font of the tests' own
 };
 
 void TestCliClip::initTestCase() {
@@ -79,6 +88,16 @@ void TestCliClip::initTestCase() {
     m_keyFramed = media(QStringLiteral("keyframed.mp4"));
     QVERIFY(makeClip(m_keyFramed, 2.0, QSize(160, 120), QStringLiteral("yuv420p"), true,
                      {QStringLiteral("-g"), QStringLiteral("5")}));
+    m_grey = media(QStringLiteral("grey.mkv"));
+    int made = -1;
+    runFfmpeg({"-v", "error", "-f", "lavfi", "-i", "color=c=0x606060:s=320x120:r=25:d=2", "-vcodec",
+               "libx264", "-pix_fmt", "yuv420p", "-y", m_grey},
+              &made);
+    QCOMPARE(made, 0);
+    QVERIFY(writeColourFont(m_fonts.filePath(QStringLiteral("TestColourEmoji.ttf")),
+                            QStringLiteral("Test Colour Emoji"), {{0x1F525, 0xFF5A00}}));
+    m_fontConfig = writeFontConfigWith(m_fonts.path());
+    QVERIFY(!m_fontConfig.isEmpty());
     QVERIFY(makeImage(media(QStringLiteral("logo.png")), QStringLiteral("color=c=red:s=32x16")));
     QVERIFY(makeImage(media(QStringLiteral("top.png")), QStringLiteral("color=c=blue:s=160x20")));
     QVERIFY(makeImage(media(QStringLiteral("bottom.png")), QStringLiteral("color=c=green:s=160x20")));
@@ -224,6 +243,105 @@ void TestCliClip::defaultFontDrawsMixedText() {
     QCOMPARE(a, b);
 }
 
+// What creators type: emoji and a word of another script beside the Chinese. The default font
+// lacks some of it, so the text is drawn as a picture, in the chain, in one pass and in a
+// preview; the emoji in colour (with a colour emoji font of the tests' own, so on any machine).
+void TestCliClip::anyTextIsDrawn_data() {
+    QTest::addColumn<QStringList>("way");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("chain") << QStringList{} << "grey.mkv";
+    QTest::newRow("one pass") << QStringList{"--one-pass"} << "grey.mkv";
+    QTest::newRow("preview") << QStringList{"--preview", "1.6"} << "grey.png";
+}
+
+void TestCliClip::anyTextIsDrawn() {
+    QFETCH(QStringList, way);
+    QFETCH(QString, output);
+    if (testFont().isEmpty())
+        QSKIP("no font installed");
+    RunDir run;
+    QProcessEnvironment env = cliEnvironment(run.path());
+    env.insert(QStringLiteral("FONTCONFIG_FILE"), m_fontConfig);
+    const QString out = run.path() + QStringLiteral("/out");
+    const CliRun r = runCli(QStringList{"clip"} + way +
+                                QStringList{"--subtitle", "新品🔥🔥🔥 Hello مرحبا", "--colour", "FFFFFF",
+                                            "--speed", "4", "--format", "mkv", "--into", out, m_grey},
+                            env);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY2(!r.err.contains(QStringLiteral("系统中没有")), qPrintable(r.err));
+    // At 1.6 s (frame 40) the text has come 156 pixels in: the Chinese and the emoji show.
+    const QString made = out + u'/' + output;
+    const QString raw = made + QStringLiteral(".rgb");
+    int code = -1;
+    // The preview is that one frame already.
+    const QString frame =
+        output.endsWith(QLatin1String(".png")) ? QStringLiteral("null") : QStringLiteral("select=eq(n\\,40)");
+    runFfmpeg({"-v", "error", "-i", made, "-vf", frame, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt",
+               "rgb24", "-y", raw},
+              &code);
+    QCOMPARE(code, 0);
+    QFile file(raw);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray rgb = file.readAll();
+    QCOMPARE(rgb.size(), 320 * 120 * 3);
+    int white = 0;
+    int coloured = 0;
+    for (qsizetype i = 0; i + 2 < rgb.size(); i += 3) {
+        const int r = uchar(rgb[i]);
+        const int g = uchar(rgb[i + 1]);
+        const int b = uchar(rgb[i + 2]);
+        white += r > 200 && g > 200 && b > 200;
+        coloured += std::max({r, g, b}) - std::min({r, g, b}) > 90;
+    }
+    QVERIFY2(white > 100, "the text is not there");
+    QVERIFY2(coloured > 300, "the emoji are not in colour");
+}
+
+// A font that has every character keeps the subtitle filter's line as it always was; another
+// text is laid over the video as a picture drawn once for the run, in the chain and in one pass.
+void TestCliClip::subtitleLineFollowsTheFont_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("wanted");
+    QTest::addColumn<QString>("unwanted");
+    QTest::newRow("covered")
+        << QStringList{"--subtitle", "新品 Hello"}
+        << " -vf \"drawtext=fontfile=wqy-microhei.ttc: text='新品 Hello': "
+           "y=h-line_h-30:x=(w-mod(2*n\\,w+tw)):fontsize=35:fontcolor=#FFFF00:shadowy=0\""
+        << "overlay";
+    QTest::newRow("emoji") << QStringList{"--subtitle", "新品🔥"}
+                           << "/subtitle.png\" -filter_complex \"[0:v][1:v]overlay=x=(W-mod(2*(n-1)\\,W+"
+                           << "drawtext";
+    QTest::newRow("emoji in one pass") << QStringList{"--subtitle", "新品🔥", "--one-pass"}
+                                       << "/subtitle.png\" -filter_complex \"[0:v][1:v]overlay=x=(W-mod("
+                                       << "drawtext";
+}
+
+void TestCliClip::subtitleLineFollowsTheFont() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, wanted);
+    QFETCH(QString, unwanted);
+    const QString font = QStringLiteral("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
+    if (!QFileInfo::exists(font))
+        QSKIP("WenQuanYi Micro Hei is not installed");
+    RunDir run;
+    const CliRun r = runClip(args + QStringList{"--font", font, "--dry-run", m_clip}, run);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains(wanted), qPrintable(r.out));
+    QVERIFY2(!r.out.contains(unwanted), qPrintable(r.out));
+}
+
+// A character no installed font has is named, and the video is made with the rest of the text.
+void TestCliClip::characterNoFontHasIsWarned() {
+    if (testFont().isEmpty())
+        QSKIP("no font installed");
+    RunDir run;
+    const QString out = run.path() + QStringLiteral("/out");
+    const CliRun r = runClip({"--subtitle", QStringLiteral("Hi \u0378 好"), "--into", out, m_clip}, run);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY2(r.err.contains(QStringLiteral("系统中没有能显示这些字符的字体：\u0378。")), qPrintable(r.err));
+    QVERIFY(mediaDuration(out + QStringLiteral("/clip.mp4")) > 1.5);
+}
+
 // A run that fails, or writes a video without a picture, fails its row at that step; nothing
 // is saved; exit 1.
 void TestCliClip::failingEdit_data() {
@@ -316,9 +434,6 @@ void TestCliClip::usageErrors_data() {
                                 << "six hexadecimal digits";
     QTest::newRow("unknown font") << QStringList{"--subtitle", "x", "--font", "NoSuchFontAnywhere"}
                                   << "no font file or font name";
-    QTest::newRow("font without the subtitle's characters")
-        << QStringList{"--subtitle", "Hi 频道", "--font", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}
-        << "缺少这些字符：频 道";
     QTest::newRow("font file that is no font")
         << QStringList{"--subtitle", "x", "--font", "/etc/hostname"} << "不是字体文件";
     QTest::newRow("delogo pieces") << QStringList{"--delogo", "1,2,3"} << "--delogo needs X,Y,W,H";

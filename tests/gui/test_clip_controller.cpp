@@ -75,6 +75,7 @@ private Q_SLOTS:
     void noFontYetOrNone();
     void missingWatermarkIsSaidAtTheStart();
     void runThroughThePage();
+    void subtitleCharacterNoFontHasIsWarned();
     void stopWhileRunning();
     void rerunClearsItsRowsAndShowsTheWholeChain();
 
@@ -200,6 +201,33 @@ void TestClipController::runThroughThePage() {
     QVERIFY(p.messages.isEmpty());
     const QString output = p.run.path() + QStringLiteral("/out/page.mkv");
     QVERIFY(mediaDuration(output) > 0.5);
+}
+
+// A subtitle with an emoji and a character no font has: the start names that character, and the
+// run goes on and makes the video with the rest of the text drawn.
+void TestClipController::subtitleCharacterNoFontHasIsWarned() {
+    if (testFont().isEmpty())
+        QSKIP("no font installed");
+    Page p;
+    const QString clip = m_media.filePath(QStringLiteral("warned.mp4"));
+    QVERIFY(makeClip(clip, 1.0));
+    p.list.appendVideo(clip, QStringLiteral("00:00:01"));
+    p.page.show();
+    p.box(16)->setChecked(true);
+    p.edit(6)->setText(QStringLiteral("新品🔥 \u0378"));
+    p.panel->refreshClipOptions();
+
+    QSignalSpy finished(p.controller->job(), &BatchJob::finished);
+    QTest::mouseClick(p.button(), Qt::LeftButton);
+    QCOMPARE(p.messages.size(), 1);
+    // The emoji is named too where no colour emoji font is installed.
+    const QString message = p.messages.first();
+    QVERIFY2(message.startsWith(QStringLiteral("友情提示：|系统中没有能显示这些字符的字体：")) &&
+                 message.contains(QStringLiteral("\u0378。")),
+             qPrintable(message));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
+    QTRY_COMPARE(p.status(0), QStringLiteral(">任务完成<"));
+    QVERIFY(mediaDuration(p.run.path() + QStringLiteral("/out/warned.mp4")) > 0.5);
 }
 
 // A stop while row 1 of 2 is made: the button offers "立即停止"; row 1 finishes, row 2 does not

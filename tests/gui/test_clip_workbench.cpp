@@ -143,6 +143,31 @@ private Q_SLOTS:
         QVERIFY2(answers.last() < 1000, qPrintable(QString::number(answers.last())));
     }
 
+    // A subtitle with an emoji and a character no font has: the picture is made with the text
+    // drawn, and the note names that character as the run's start does.
+    void subtitleCharacterNoFontHasIsNamed() {
+        if (testFont().isEmpty())
+            QSKIP("no font installed");
+        Page page;
+        QSignalSpy shown(&page.area, &ClipPreviewArea::previewShown);
+        const QString clip = page.clip(QStringLiteral("emoji.mp4"), 2.0);
+        page.box(16)->click();
+        page.edit(6)->setText(QStringLiteral("新品🔥 \u0378"));
+        page.panel.setFontList({{QStringLiteral("Test(test)"), testFont(), true}});
+        page.list.appendVideo(clip);
+        QVERIFY(shown.wait(30000));
+        const ClipPreview preview = page.area.lastPreview();
+        QVERIFY2(preview.problem.isEmpty(), qPrintable(preview.problem));
+        QVERIFY(!page.area.editedPicture()->pixmap().isNull());
+        QVERIFY(preview.subtitlePicture.isValid());
+        const QString note = page.area.note()->text();
+        // The emoji is named too where no colour emoji font is installed.
+        QVERIFY2(note.startsWith(QStringLiteral("系统中没有能显示这些字符的字体：")) &&
+                     note.contains(QStringLiteral("\u0378。")),
+                 qPrintable(note));
+        QVERIFY(page.area.note()->isVisibleTo(&page.area));
+    }
+
     // A watermark that is not there: the area says so in the start check's words, and still
     // shows the source's frame.
     void failedGraphShowsItsReason() {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "jobs/clip/subtitle_picture.h"
 #include "tool/path_helpers.h"
 #include "tool/run_directory.h"
 
@@ -85,6 +86,8 @@ bool installScriptTool(const QString &conversion) {
 
 RunDir::RunDir(const QString &tool) {
     setRunDirectory(m_dir.path());
+    // The tests' programs are not beside the painter the clip job runs for some subtitles.
+    setTextPainterPath(textPainterProgram());
     ensureFolder(m_dir.path() + QStringLiteral("/bin"));
     if (!tool.isEmpty())
         QFile::link(tool, toolPath());

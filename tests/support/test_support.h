@@ -18,6 +18,10 @@ inline QString fakeToolPath() {
 inline QString cliPath() {
     return QStringLiteral(YANZHOU_CLI_PATH);
 }
+/// The text painter built with the tests (the clip job's program for subtitles drawn as pictures).
+inline QString textPainterProgram() {
+    return QStringLiteral(TEXT_PAINTER_PATH);
+}
 
 /// Makes a small test clip with ffmpeg's lavfi sources: a test pattern with a sine tone.
 /// Returns whether the file was written.
@@ -62,7 +66,8 @@ QProcessEnvironment cliEnvironment(const QString &runDir);
 CliRun runCli(const QStringList &args, const QProcessEnvironment &env, int timeoutMs = 180000);
 
 /// A temporary run directory with bin/ffmpeg linked to the given program (the real
-/// ffmpeg by default); makes it the program's run directory.
+/// ffmpeg by default); makes it the program's run directory, and the painter built with the
+/// tests the clip job's text painter.
 class RunDir {
 public:
     explicit RunDir(const QString &tool = ffmpegPath());
